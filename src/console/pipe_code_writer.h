@@ -1,0 +1,12 @@
+// Prints a text on the text console, with "|nn" colour codes, "|LN" line ends and "|16nn"
+// runs of spaces.
+#pragma once
+
+#include <string_view>
+
+namespace console {
+
+// A console write that fails stops the program with run-time error 101.
+void PipeCodeWriter(std::string_view text);
+
+}  // namespace console

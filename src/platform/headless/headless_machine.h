@@ -1,0 +1,88 @@
+// The headless machine: Screen and palette in memory, a virtual clock, a BIOS keyboard buffer
+// and the shared mouse driver emulation, all driven from a script or a test instead of from
+// devices. A retrace wait advances the clock by 1/70 s and a millisecond wait by its length;
+// nothing sleeps.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace headless {
+
+struct MachineOptions {
+  bool mouseInstalled = true;
+  // The date the program reads; when not fixed it comes from the virtual clock, which starts
+  // at the real time the machine was started.
+  bool dateFixed = false;
+  platform::Date date{};
+  // Where the text console goes as a terminal would receive it (UTF-8, ANSI SGR colours).
+  // It is always kept in memory as well (ConsoleText).
+  std::FILE* console = nullptr;
+  bool consoleColour = true;
+};
+
+// A fresh machine, as at power-on: text mode, Screen and palette zero, empty keyboard buffer,
+// pointer at driver (0, 0) with no button down, clock at 0, no wait handler, no faults.
+void StartMachine(const MachineOptions& options);
+
+// ---- Input ----------------------------------------------------------------------------------
+
+// A key into the keyboard buffer, as typed; false when the buffer (15 keys) is full and the key
+// is dropped. An extended key is one key in the buffer and reads as 0, then its scan code.
+bool TypeKey(uint8_t character);
+bool TypeExtendedKey(uint8_t scanCode);
+// Moves the pointer to Screen pixel (x, y): driver position (2x, y), clamped to the driver's
+// ranges. No effect without a driver.
+void MovePointer(int x, int y);
+// button: 0 left, 1 right, 2 middle.
+void SetButton(int button, bool down);
+
+// Called when the program waits for input: it reads a key while none is waiting, or makes its
+// second input request in a row that gets nothing new (a key test finding no key, a mouse read
+// returning the same state as the read before it). The handler supplies input and returns
+// true, or returns false when nothing more will come; the machine then throws RunCutOff out of
+// the program's call.
+using WaitHandler = std::function<bool()>;
+void SetWaitHandler(WaitHandler handler);
+struct RunCutOff {};
+
+// ---- Observation ----------------------------------------------------------------------------
+
+const uint8_t* ScreenPixels();
+bool InGraphicsMode();
+// 6-bit components as the program wrote them.
+void PaletteEntry(uint8_t index, uint8_t& red, uint8_t& green, uint8_t& blue);
+
+// What the applicant sees: the Screen with the pointer composited where it is shown, and the
+// palette widened to 8 bits as (c << 2) | (c >> 4).
+struct Frame {
+  uint8_t pixels[platform::kScreenBytes];
+  uint8_t palette[256][3];
+};
+void CaptureFrame(Frame& frame);
+
+long RetraceCount();
+long WaitedMilliseconds();
+// Everything written to the text console so far, exactly as sent to MachineOptions::console.
+const std::string& ConsoleText();
+
+struct PointerView {
+  bool installed;
+  int visibility;  // the driver's counter; drawn while 0
+  uint16_t x, y;   // driver coordinates
+  uint16_t buttons;
+};
+PointerView Pointer();
+
+// ---- Faults ---------------------------------------------------------------------------------
+
+// The next AllocateMemory returns nullptr.
+void FailNextAllocation();
+// The console write number n (from 1, counted from now) and every later one fail.
+void FailConsoleWritesFrom(long n);
+
+}  // namespace headless

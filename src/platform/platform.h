@@ -1,0 +1,103 @@
+// The one interface through which the program reaches the machine. It is shaped after the PC
+// the program was written for: a VGA adapter with display memory and a 6-bit palette, the BIOS
+// keyboard with its one-byte reads, the interrupt 33h mouse driver, DOS files and the text
+// console. The window build (sdl/) and the headless machine (headless/) both implement it, so
+// everything above this folder runs unchanged on either.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+inline constexpr int kScreenWidth = 320;
+inline constexpr int kScreenHeight = 200;
+inline constexpr int kScreenBytes = kScreenWidth * kScreenHeight;
+
+// ---- Display adapter --------------------------------------------------------------------
+
+// Enters the 320x200 256-colour mode: the Screen is cleared to 0 and the palette takes the
+// mode's initial colours (entry 0 black).
+void SetGraphicsMode();
+// Returns to the 80x25 colour text console; writes nothing to it.
+void SetTextMode();
+// Components are 6-bit (0..63). A read returns exactly what was last written to the entry.
+void GetPaletteEntry(uint8_t index, uint8_t& red, uint8_t& green, uint8_t& blue);
+void SetPaletteEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue);
+// Returns at the start of the next vertical retrace, one 70 Hz frame after the previous one.
+void WaitRetrace();
+// Display memory: 320x200 palette indices, row-major. Whatever is written here is visible;
+// there is no present step.
+uint8_t* Screen();
+
+// ---- Memory -------------------------------------------------------------------------------
+
+// The heap, for the program's one dynamic block. Returns nullptr when it cannot be supplied.
+void* AllocateMemory(std::size_t bytes);
+void FreeMemory(void* block);
+
+// ---- Keyboard (BIOS) ----------------------------------------------------------------------
+
+// Non-blocking: is a key byte waiting?
+bool KeyPressed();
+// Blocking read of one byte. An extended key arrives as 0, then its scan code on the next read.
+uint8_t ReadKey();
+
+// ---- Mouse driver (interrupt 33h) ---------------------------------------------------------
+
+// Function 0. Returns 0xFFFF when a driver is installed, 0 otherwise; the pointer is hidden
+// afterwards (visibility counter -1). Without a driver every other mouse call has no effect.
+uint16_t MouseDriverReset();
+// Function 1: raises the visibility counter, never above 0. The pointer shows while it is 0.
+void MouseDriverShow();
+// Function 2: lowers the visibility counter.
+void MouseDriverHide();
+// Function 3: button bits (bit 0 left, 1 right, 2 middle) and the position in driver
+// coordinates (x = 2 * screen column in the 320x200 mode). Like registers of a real interrupt
+// call, the arguments are left as they are when no driver is installed.
+void MouseDriverGetState(uint16_t& buttons, uint16_t& x, uint16_t& y);
+// Function 4, in driver coordinates; clamped to the ranges.
+void MouseDriverSetPosition(int16_t x, int16_t y);
+// Functions 7 and 8.
+void MouseDriverSetXRange(int16_t min, int16_t max);
+void MouseDriverSetYRange(int16_t min, int16_t max);
+// Function 9: 16 words of screen mask, then 16 words of cursor mask, bit 15 leftmost.
+void MouseDriverSetGraphicsCursor(int16_t hotX, int16_t hotY, const uint16_t masks[32]);
+// The BIOS data area's current video mode byte (0x13 in the graphics mode, 3 in text mode).
+uint8_t BiosVideoMode();
+
+// ---- Operating system ---------------------------------------------------------------------
+
+struct Date {
+  int year;
+  int month;  // 1..12
+  int day;    // 1..31
+};
+Date Today();
+// Waits about this long; keys typed meanwhile stay waiting.
+void WaitMilliseconds(uint16_t milliseconds);
+
+// Files in the current directory. Creating a file never touches an existing file of that
+// name: the content goes to a temporary file beside it, and only a successful FileClose puts
+// it in the name's place. A write that failed makes the close discard the file and fail too.
+using FileHandle = int;
+inline constexpr FileHandle kNoFile = -1;
+FileHandle FileCreate(const char* name);
+bool FileWrite(FileHandle file, const void* bytes, std::size_t count);
+bool FileClose(FileHandle file);
+// The system's reason for the last failed file call, such as "Permission denied".
+const char* FileErrorText();
+
+// ---- Text console -------------------------------------------------------------------------
+
+// Bytes are code page 437 characters written at the cursor with the current attribute. Each
+// call reports whether the write reached the console.
+bool ConsoleWrite(const char* bytes, std::size_t count);
+bool ConsoleWriteLineEnd();
+// Foreground colour 0..15 and the blink bit of the attribute; the background stays.
+bool ConsoleSetColour(uint8_t foreground, bool blink);
+
+// A line on standard error, for run-time error reports and the reason a save failed.
+void ReportError(const char* line);
+
+}  // namespace platform
