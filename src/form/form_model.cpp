@@ -1,0 +1,121 @@
+#include "form/form_model.h"
+
+namespace form {
+
+FormState Form;
+
+void ResetFormState() {
+  Form = {};
+}
+
+void ResetGeneralAnswers() {
+  Form.GeneralAnswers = GeneralAnswersTemplate;
+}
+
+void ChooseRoleQuestions(int16_t role) {
+  if (role >= 1 && role <= 6) Form.ActiveRoleQuestions = RoleQuestions[role];
+}
+
+std::string_view GeneralRowChars(int row) {
+  switch (row) {
+    case 1:
+    case 2:
+    case 3:
+      return LetterChars;
+    case 4:
+    case 9:
+      return DigitChars;
+    case 5:
+    case 6:
+    case 12:
+      return PhoneChars;
+    case 7:
+      return EmailChars;
+    case 8:
+      return CityChars;
+    case 11:
+    case 13:
+    case 14:
+    case 15:
+      return NameChars;
+    default:
+      return {};
+  }
+}
+
+std::string_view RoleRowChars(int row) {
+  if (row < 1 || row > kRoleRows) return {};
+  return row == 2 || row == 5 ? DigitChars : AnswerChars;
+}
+
+BoundedText<40>* GeneralTextField(int row) {
+  GeneralAnswers& answers = Form.GeneralAnswers;
+  switch (row) {
+    case 1:
+      return &answers.handle;
+    case 2:
+      return &answers.abbreviation;
+    case 3:
+      return &answers.realName;
+    case 5:
+      return &answers.voicePhone;
+    case 6:
+      return &answers.dataPhone;
+    case 7:
+      return &answers.email;
+    case 8:
+      return &answers.cityState;
+    case 9:
+      return &answers.yearsBbsing;
+    case 11:
+      return &answers.boardName;
+    case 12:
+      return &answers.boardNumber;
+    case 13:
+    case 14:
+    case 15:
+      return &answers.groupExperience[row - 13];
+    default:
+      return nullptr;
+  }
+}
+
+BoundedText<255> IntToText(int32_t value) {
+  // Worked on the magnitude as unsigned, so the most negative value needs no special case.
+  uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+  char digits[11];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  BoundedText<255> text{};
+  if (value < 0) text.chars[text.length++] = '-';
+  while (count > 0) text.chars[text.length++] = digits[--count];
+  return text;
+}
+
+int32_t DigitsToInt(std::string_view text) {
+  // Two's complement wrap-around is the defined behaviour of the original's 32-bit arithmetic;
+  // unsigned arithmetic gives exactly those bits without signed overflow.
+  uint32_t total = 0;
+  uint32_t place = 1;
+  for (std::size_t i = text.size(); i-- > 0;) {
+    const int32_t digit = static_cast<int32_t>(static_cast<uint8_t>(text[i])) - 48;
+    total += static_cast<uint32_t>(digit) * place;
+    place *= 10;
+  }
+  return static_cast<int32_t>(total);
+}
+
+BoundedText<255> LowerCase(std::string_view text) {
+  BoundedText<255> result{};
+  result.Store(text);
+  for (std::size_t i = 0; i < result.length; ++i) {
+    const char c = result.chars[i];
+    if (c >= 'A' && c <= 'Z') result.chars[i] = static_cast<char>(c + 32);
+  }
+  return result;
+}
+
+}  // namespace form

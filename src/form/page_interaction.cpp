@@ -1,0 +1,209 @@
+#include "form/page_interaction.h"
+
+#include <string_view>
+
+#include "app/driver_variables.h"
+#include "form/form_model.h"
+#include "form/line_editor.h"
+#include "form/page_layout.h"
+#include "input/mouse.h"
+#include "platform/platform.h"
+#include "vga/font.h"
+
+namespace form {
+
+namespace {
+
+constexpr uint8_t kEnterKey = 13;
+constexpr uint8_t kUpKey = 72;
+constexpr uint8_t kDownKey = 80;
+
+// A click edits only when the halved pointer x lies in this zone; hovering needs only a halved
+// x above kHoverMinColumn.
+constexpr int kClickZoneLeft = 100;
+constexpr int kClickZoneRight = 215;
+constexpr int kHoverMinColumn = 15;
+
+constexpr uint16_t kEditPauseMs = 200;
+constexpr uint16_t kTogglePauseMs = 400;
+
+// The pointer lines that select a row: from one line above its pointer line to seven below.
+bool InGeneralHoverBand(int row, int y) {
+  return y >= 9 * row + 19 && y <= 9 * row + 27;
+}
+
+bool InRoleHoverBand(int row, int y) {
+  if (row <= 8) return y >= 9 * row + 19 && y <= 9 * row + 27;
+  if (row <= 11) return y >= 18 * row - 56 && y <= 18 * row - 48;
+  return y >= 9 * row + 44 && y <= 9 * row + 52;
+}
+
+struct Page {
+  int16_t number;
+  int16_t rows;
+  uint8_t pageKey;
+  void (*drawNormal)(uint8_t row);
+  void (*drawSelected)(uint8_t row);
+  bool (*inHoverBand)(int row, int y);
+  void (*edit)(uint8_t row);
+};
+
+constexpr Page kGeneralPage = {1,
+                               kGeneralRows,
+                               kGeneralPageKey,
+                               DrawGeneralRowNormal,
+                               DrawGeneralRowSelected,
+                               InGeneralHoverBand,
+                               EditGeneralRow};
+constexpr Page kRolePage = {
+    2,          kRoleRows, kRolePageKey, DrawRoleRowNormal, DrawRoleRowSelected, InRoleHoverBand,
+    EditRoleRow};
+
+bool ButtonDown(const input::MouseState& mouse) {
+  return mouse.left != 0 || mouse.right != 0;
+}
+
+// The order of key tests, key reads and mouse reads below is part of the program's behaviour:
+// the conditions are tested left to right and stop at the first that fails, and no input
+// request is added or left out, so that a scripted run sees exactly the requests it expects.
+void RunPage(const Page& page) {
+  app::DriverVariables& driver = app::Driver;
+  input::MouseState& mouse = driver.Mouse;
+
+  // Keys typed before the page opened are not meant for it.
+  while (platform::KeyPressed()) platform::ReadKey();
+  for (int16_t row = 1; row <= page.rows; ++row) page.drawNormal(static_cast<uint8_t>(row));
+  DrawPageFooter(page.number);
+  input::MouseShow();
+  driver.Selection = 1;
+  driver.PrevSelection = 1;
+  page.drawSelected(1);
+  input::MouseGetState(mouse);
+
+  for (;;) {
+    mouse.left = 0;
+    mouse.right = 0;
+    for (;;) {
+      driver.LastKey = 0;
+      // A busy poll, as the original spins: nothing to wait on but the next event.
+      while (mouse.x == driver.LastMouseX && mouse.y == driver.LastMouseY && mouse.left == 0 &&
+             mouse.right == 0 && !platform::KeyPressed()) {
+        input::MouseGetState(mouse);
+      }
+      if (platform::KeyPressed()) {
+        driver.LastKey = platform::ReadKey();
+        if (driver.LastKey == 0) {
+          driver.LastKey = platform::ReadKey();
+          if (driver.LastKey == kUpKey) {
+            driver.Selection =
+                driver.Selection <= 1 ? page.rows : static_cast<int16_t>(driver.Selection - 1);
+          }
+          if (driver.LastKey == kDownKey) {
+            driver.Selection = driver.Selection >= page.rows
+                                   ? int16_t{1}
+                                   : static_cast<int16_t>(driver.Selection + 1);
+          }
+        }
+      }
+      driver.LastMouseX = mouse.x;
+      driver.LastMouseY = mouse.y;
+
+      // Every pass, also right after an arrow key: a resting pointer outvotes Up and Down.
+      for (int16_t row = 1; row <= page.rows; ++row) {
+        if (page.inHoverBand(row, mouse.y) && mouse.x / 2 > kHoverMinColumn) {
+          driver.Selection = row;
+        }
+      }
+      if (driver.Selection != driver.PrevSelection) {
+        input::MouseHide();
+        page.drawNormal(static_cast<uint8_t>(driver.PrevSelection));
+        page.drawSelected(static_cast<uint8_t>(driver.Selection));
+        input::MouseShow();
+        driver.PrevSelection = driver.Selection;
+      }
+
+      if (driver.LastKey != kEscKey && driver.LastKey != kEnterKey &&
+          driver.LastKey != page.pageKey && !ButtonDown(mouse)) {
+        continue;
+      }
+      break;
+    }
+
+    if (ButtonDown(mouse)) {
+      const int column = mouse.x / 2;
+      if (page.inHoverBand(driver.Selection, mouse.y) && column >= kClickZoneLeft &&
+          column <= kClickZoneRight) {
+        driver.LastKey = kEnterKey;
+      }
+      input::MouseGetState(mouse);
+    }
+    if (driver.LastKey == kEnterKey) page.edit(static_cast<uint8_t>(driver.Selection));
+    if (driver.LastKey != kEscKey && driver.LastKey != page.pageKey) continue;
+    break;
+  }
+}
+
+// The flags are cleared so that the click that opened an edit is not taken again at once; a
+// button still held is read afresh by the next poll and opens the edit again.
+void EndEdit() {
+  app::Driver.Mouse.left = 0;
+  app::Driver.Mouse.right = 0;
+  platform::WaitMilliseconds(kEditPauseMs);
+}
+
+}  // namespace
+
+void RunGeneralPage() {
+  RunPage(kGeneralPage);
+  if (app::Driver.LastKey == kGeneralPageKey) ++app::Driver.CurrentPage;
+}
+
+void RunRolePage() {
+  RunPage(kRolePage);
+  if (app::Driver.LastKey == kRolePageKey) app::Driver.CurrentPage = 1;
+}
+
+void EditGeneralRow(uint8_t row) {
+  if (row < 1 || row > kGeneralRows) return;
+  GeneralAnswers& answers = Form.GeneralAnswers;
+  if (row == 4) {
+    // The age is edited as its digits, so an age not given starts as the text 0.
+    BoundedText<255> work = IntToText(answers.age);
+    EditLine(work, DigitChars, 2, 56, 129);
+    answers.age = static_cast<uint8_t>(DigitsToInt(work.View()));
+  } else if (row == 10) {
+    answers.sysopFlag = answers.sysopFlag == 'N' ? 'Y' : 'N';
+    vga::DrawFieldText(kTextColour, std::string_view(&answers.sysopFlag, 1), 129, 110);
+    platform::WaitMilliseconds(kTogglePauseMs);
+  } else {
+    BoundedText<40>& field = *GeneralTextField(row);
+    BoundedText<255> work{};
+    work.Store(field.View());
+    EditLine(work, GeneralRowChars(row), GeneralQuestions.rows[row].maxLength,
+             static_cast<uint8_t>(9 * row + 20), 129);
+    field.Store(work.View());
+  }
+  EndEdit();
+}
+
+void EditRoleRow(uint8_t row) {
+  if (row < 1 || row > kRoleRows) return;
+  // The field's cells fall on the places between the brackets of the shown answer.
+  int x = 14;
+  int y = 9 * row + 45;
+  if (row <= 8) {
+    x = 194;
+    y = 9 * row + 20;
+  } else if (row <= 11) {
+    y = 18 * row - 53;
+  }
+  BoundedText<70>& answer = Form.RoleAnswers.answer[row];
+  BoundedText<255> work{};
+  work.Store(answer.View());
+  EditLine(work, RoleRowChars(row), Form.ActiveRoleQuestions.rows[row].maxLength,
+           static_cast<uint8_t>(y), static_cast<uint8_t>(x));
+  answer.Store(work.View());
+  EndEdit();
+}
+
+}  // namespace form

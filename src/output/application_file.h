@@ -1,0 +1,27 @@
+// The ApplicationFile: the form's answers as a plain text file named after the chosen role,
+// the program's one product.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace output {
+
+// The role's name as the role menu spells it, but "DISTRO" for role 5, whose name holds a
+// space; empty for a role outside 1..6.
+std::string_view RoleWord(int16_t role);
+// The role word followed by ".app", such as "CODER.app"; no directory, so it lands in the
+// current one.
+std::string ApplicationFileName(int16_t role);
+
+// The whole content of the file for app::Driver.ChosenRole and the form's records: code page
+// 437 bytes, CR LF after every line.
+std::string ApplicationFileText();
+
+// Writes the file for app::Driver.ChosenRole, replacing any file of that name, and tells
+// whether it was written completely. On failure one line naming the file and the reason goes
+// to standard error; the screen is left to the caller.
+bool WriteApplicationFile();
+
+}  // namespace output
