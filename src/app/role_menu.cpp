@@ -1,0 +1,118 @@
+#include "app/role_menu.h"
+
+#include "app/driver_variables.h"
+#include "input/mouse.h"
+#include "platform/platform.h"
+#include "vga/font.h"
+#include "vga/frame_buffer.h"
+
+namespace app {
+
+const RoleEntry RoleTable[7] = {
+    {"", 0, 0},
+    {"ARTIST", 140, 75},
+    {"WRITER", 140, 84},
+    {"CODER", 141, 93},
+    {"COURIER", 137, 102},
+    {"DISTRO SITE", 129, 111},
+    {"TRACKER", 137, 120},
+};
+
+RoleMenuState RoleMenuVariables;
+
+namespace {
+
+constexpr int16_t kBarLeft = 100;
+constexpr int16_t kBarRight = 215;
+// From role 1's bar top to role 6's bar bottom.
+constexpr uint8_t kMenuTop = 74;
+constexpr uint8_t kMenuBottom = 127;
+
+constexpr uint8_t kBarColour = 253;
+constexpr uint8_t kNameColour = 255;
+
+bool HitTest(int16_t role) {
+  const RoleEntry& entry = RoleTable[role];
+  const uint8_t y = static_cast<uint8_t>(Driver.Mouse.y);
+  const uint8_t column = static_cast<uint8_t>(Driver.Mouse.x >> 1);
+  return y >= entry.y - 1 && y <= entry.y + 7 && column >= kBarLeft && column <= kBarRight;
+}
+
+// Only the menu's rows are tested, whatever the x: the pointer is hidden for any redraw that
+// might lie under it.
+bool PointerOnMenuRows() {
+  const uint8_t y = static_cast<uint8_t>(Driver.Mouse.y);
+  return y >= kMenuTop && y <= kMenuBottom;
+}
+
+}  // namespace
+
+void DrawRoleBar(int16_t role) {
+  const RoleEntry& entry = RoleTable[role];
+  for (int16_t y = static_cast<int16_t>(entry.y - 1); y <= entry.y + 7; ++y) {
+    for (int16_t x = kBarLeft; x <= kBarRight; ++x) vga::PutPixel(x, y, kBarColour);
+  }
+  vga::DrawText(kNameColour, entry.name, entry.x, entry.y);
+}
+
+void EraseRoleBar(int16_t role) {
+  const RoleEntry& entry = RoleTable[role];
+  for (int16_t y = static_cast<int16_t>(entry.y - 1); y <= entry.y + 7; ++y) {
+    for (int16_t x = kBarLeft; x <= kBarRight; ++x) {
+      vga::PutPixel(x, y, static_cast<uint8_t>(vga::GetBackPixel(x, y) + vga::HighlightShift));
+    }
+  }
+  vga::DrawText(kNameColour, entry.name, entry.x, entry.y);
+}
+
+void RoleMenu(int16_t& selection) {
+  DriverVariables& d = Driver;
+  input::MouseState& mouse = d.Mouse;
+
+  DrawRoleBar(selection);
+  input::MouseGetState(mouse);
+  do {
+    RoleMenuVariables.MenuClicked = 0;
+    mouse.left = 0;
+    mouse.right = 0;
+    do {
+      d.LastKey = 0;
+      // A busy poll, as on the original machine; the platform makes it cheap.
+      while (mouse.x == d.LastMouseX && mouse.y == d.LastMouseY && mouse.left == 0 &&
+             mouse.right == 0 && !platform::KeyPressed()) {
+        input::MouseGetState(mouse);
+      }
+      if (platform::KeyPressed()) {
+        d.LastKey = platform::ReadKey();
+        if (d.LastKey == 0) {
+          d.LastKey = platform::ReadKey();
+          if (d.LastKey == 72) {
+            selection = selection <= 1 ? 6 : static_cast<int16_t>(selection - 1);
+          } else if (d.LastKey == 80) {
+            selection = selection >= 6 ? 1 : static_cast<int16_t>(selection + 1);
+          }
+        }
+      }
+      d.LastMouseX = mouse.x;
+      d.LastMouseY = mouse.y;
+      // A pointer resting on a bar outvotes Up and Down.
+      for (int16_t role = 1; role <= 6; ++role) {
+        if (HitTest(role)) selection = role;
+      }
+      if (selection != d.PrevSelection) {
+        const bool onMenu = PointerOnMenuRows();
+        if (onMenu) input::MouseHide();
+        EraseRoleBar(d.PrevSelection);
+        DrawRoleBar(selection);
+        if (onMenu) input::MouseShow();
+        d.PrevSelection = selection;
+      }
+    } while (d.LastKey != 27 && d.LastKey != 13 && mouse.left == 0 && mouse.right == 0);
+    if (d.LastKey != 13 && (mouse.left != 0 || mouse.right != 0)) {
+      if (HitTest(selection)) RoleMenuVariables.MenuClicked = 1;
+    }
+  } while (RoleMenuVariables.MenuClicked != 1 && d.LastKey != 27 && d.LastKey != 13);
+  if (d.LastKey == 27) selection = 0;
+}
+
+}  // namespace app

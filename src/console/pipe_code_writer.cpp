@@ -1,0 +1,84 @@
+#include "console/pipe_code_writer.h"
+
+#include <cstdint>
+
+#include "app/run_time_error.h"
+#include "platform/platform.h"
+
+namespace console {
+
+namespace {
+
+void Write(const char* bytes, std::size_t count) {
+  if (!platform::ConsoleWrite(bytes, count)) app::StopWithRunTimeError(app::kDiskWriteError);
+}
+
+void WriteLineEnd() {
+  if (!platform::ConsoleWriteLineEnd()) app::StopWithRunTimeError(app::kDiskWriteError);
+}
+
+void SetColour(int nn) {
+  const bool blink = nn > 15;
+  if (!platform::ConsoleSetColour(static_cast<uint8_t>(nn % 16), blink)) {
+    app::StopWithRunTimeError(app::kDiskWriteError);
+  }
+}
+
+inline bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+inline char Upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
+
+}  // namespace
+
+void PipeCodeWriter(std::string_view text) {
+  // A bounded text holds at most 255 characters.
+  if (text.size() > 255) text = text.substr(0, 255);
+  const std::size_t n = text.size();
+  int lastColour = 255;
+  std::size_t i = 0;  // zero-based position of the character being looked at
+  while (i < n) {
+    const char c = text[i];
+    if (c != '|') {
+      Write(&text[i], 1);
+      ++i;
+      continue;
+    }
+    // A code cut off by the end of the text is written as it stands, without reading past
+    // the end.
+    if (i + 2 >= n) {
+      Write(&text[i], n - i);
+      return;
+    }
+    const char first = text[i + 1];
+    const char second = text[i + 2];
+    if (Upper(first) == 'L' && Upper(second) == 'N') {
+      WriteLineEnd();
+    } else if (!IsDigit(first) || !IsDigit(second)) {
+      Write(&text[i], 3);
+    } else {
+      const int nn = (first - '0') * 10 + (second - '0');
+      if (nn == 16) {
+        if (i + 4 >= n) {
+          // The count is missing or cut short: one space, as for a count below 1.
+          Write(" ", 1);
+          i = n;
+          continue;
+        }
+        const int m = (static_cast<uint8_t>(text[i + 3]) - 48) * 10 +
+                      (static_cast<uint8_t>(text[i + 4]) - 48);
+        const int spaces = m < 1 ? 1 : m;
+        for (int s = 0; s < spaces; ++s) Write(" ", 1);
+        i += 2;
+      } else if (nn != lastColour) {
+        SetColour(nn);
+        lastColour = nn;
+      }
+    }
+    i += 3;
+  }
+}
+
+}  // namespace console
