@@ -1,0 +1,19 @@
+#include "platform/common/date.h"
+
+namespace platform {
+
+Date LocalDate(std::time_t when) {
+  std::tm local{};
+  if (localtime_r(&when, &local) == nullptr) return {1980, 1, 1};
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+bool IsClockDate(const Date& date) {
+  if (date.year < 1980 || date.year > 2099 || date.month < 1 || date.month > 12) return false;
+  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (date.year % 4 == 0 && date.year % 100 != 0) || date.year % 400 == 0;
+  const int days = kDays[date.month - 1] + (date.month == 2 && leap ? 1 : 0);
+  return date.day >= 1 && date.day <= days;
+}
+
+}  // namespace platform

@@ -1,0 +1,50 @@
+#include "platform/common/display_adapter.h"
+
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+// The 16 colours of the PC's text attribute, in the DAC's 6-bit components.
+constexpr uint8_t kTextColours[16][3] = {
+    {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
+    {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+    {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
+};
+
+}  // namespace
+
+void StartDisplayAdapter(DisplayAdapter& display) {
+  std::memset(&display, 0, sizeof display);
+  display.videoMode = kTextMode;
+}
+
+void EnterGraphicsMode(DisplayAdapter& display) {
+  std::memset(display.screen, 0, sizeof display.screen);
+  std::memset(display.palette, 0, sizeof display.palette);
+  std::memcpy(display.palette, kTextColours, sizeof kTextColours);
+  display.videoMode = kGraphicsMode;
+}
+
+void EnterTextMode(DisplayAdapter& display) {
+  display.videoMode = kTextMode;
+}
+
+void WritePaletteEntry(DisplayAdapter& display, uint8_t index, uint8_t red, uint8_t green,
+                       uint8_t blue) {
+  display.palette[index][0] = red & 63;
+  display.palette[index][1] = green & 63;
+  display.palette[index][2] = blue & 63;
+}
+
+void ComposeFrame(const DisplayAdapter& display, const MouseDriver& mouse,
+                  uint8_t pixels[kScreenBytes], uint8_t palette[256][3]) {
+  std::memcpy(pixels, display.screen, kScreenBytes);
+  CompositePointer(mouse, display.videoMode, pixels);
+  for (int i = 0; i < 256; ++i) {
+    for (int c = 0; c < 3; ++c) palette[i][c] = WidenComponent(display.palette[i][c]);
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,301 @@
+#include "platform/headless/replay.h"
+
+#include <cstdint>
+#include <utility>
+
+#include "platform/common/code_page_437.h"
+#include "platform/headless/headless_machine.h"
+#include "platform/headless/shot.h"
+
+namespace headless {
+
+namespace {
+
+struct ScriptKey {
+  bool extended;
+  uint8_t code;  // the character, or the scan code of an extended key
+};
+
+enum class StepKind { Keys, Mouse, Press, Release, Shot };
+
+// One line as it takes effect: a type line is one step per character and a click two steps.
+struct Step {
+  StepKind kind = StepKind::Keys;
+  int line = 0;
+  std::vector<ScriptKey> keys{};
+  int x = 0, y = 0;
+  int button = 0;
+  std::string file{};
+};
+
+struct NamedKey {
+  std::string_view name;
+  ScriptKey key;
+};
+constexpr NamedKey kNamedKeys[] = {
+    {"Enter", {false, 13}}, {"Esc", {false, 27}}, {"Backspace", {false, 8}}, {"Tab", {false, 9}},
+    {"Space", {false, 32}}, {"Up", {true, 72}},   {"Down", {true, 80}},      {"Left", {true, 75}},
+    {"Right", {true, 77}},  {"Home", {true, 71}}, {"End", {true, 79}},       {"PgUp", {true, 73}},
+    {"PgDn", {true, 81}},   {"Ins", {true, 82}},  {"Del", {true, 83}},
+};
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+std::vector<std::string_view> Words(std::string_view text) {
+  std::vector<std::string_view> words;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && IsBlank(text[i])) ++i;
+    const std::size_t start = i;
+    while (i < text.size() && !IsBlank(text[i])) ++i;
+    if (i > start) words.push_back(text.substr(start, i - start));
+  }
+  return words;
+}
+
+// One character of UTF-8 from text at i: its code point, and i moved past it; -1 when the
+// bytes there are not UTF-8.
+long DecodeUtf8(std::string_view text, std::size_t& i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char first = byte(i);
+  int length = 0;
+  long code = 0;
+  if (first < 0x80) {
+    ++i;
+    return first;
+  } else if ((first & 0xE0) == 0xC0) {
+    length = 2, code = first & 0x1F;
+  } else if ((first & 0xF0) == 0xE0) {
+    length = 3, code = first & 0x0F;
+  } else if ((first & 0xF8) == 0xF0) {
+    length = 4, code = first & 0x07;
+  } else {
+    return -1;
+  }
+  if (i + length > text.size()) return -1;
+  for (int k = 1; k < length; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return -1;
+    code = (code << 6) | (byte(i + k) & 0x3F);
+  }
+  static constexpr long kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+    return -1;
+  }
+  i += length;
+  return code;
+}
+
+// The key that types this code point: printable ASCII, a code page 437 character, or the tab.
+bool KeyForCharacter(long code, ScriptKey& key) {
+  if (code == '\t') {
+    key = {false, 9};
+    return true;
+  }
+  const int byte = platform::CodePage437Byte(static_cast<char32_t>(code));
+  if (byte < 0) return false;
+  key = {false, static_cast<uint8_t>(byte)};
+  return true;
+}
+
+ScriptKey ParseKeyName(std::string_view name, int line) {
+  for (const NamedKey& named : kNamedKeys) {
+    if (named.name == name) return named.key;
+  }
+  std::size_t i = 0;
+  const long code = DecodeUtf8(name, i);
+  ScriptKey key{};
+  if (code > ' ' && i == name.size() && KeyForCharacter(code, key)) return key;
+  throw ScriptError(line, "unknown key name '" + std::string(name) + "'");
+}
+
+int ParseNumber(std::string_view word, int max, const char* what, int line) {
+  int value = 0;
+  bool ok = !word.empty() && word.size() <= 6;
+  for (char c : word) {
+    if (c < '0' || c > '9') ok = false;
+    if (ok) value = value * 10 + (c - '0');
+  }
+  if (!ok || value > max) {
+    throw ScriptError(line, std::string("mouse ") + what + " must be a number 0.." +
+                                std::to_string(max) + ", not '" + std::string(word) + "'");
+  }
+  return value;
+}
+
+int ParseButton(std::string_view command, const std::vector<std::string_view>& words, int line) {
+  if (words.size() < 2) {
+    throw ScriptError(line, std::string(command) + " needs a button: left, right or middle");
+  }
+  if (words.size() > 2) throw ScriptError(line, std::string(command) + " takes one button");
+  if (words[1] == "left") return 0;
+  if (words[1] == "right") return 1;
+  if (words[1] == "middle") return 2;
+  throw ScriptError(line, "unknown button '" + std::string(words[1]) + "' (left, right or middle)");
+}
+
+void ParseLine(std::string_view text, int line, std::vector<Step>& steps) {
+  const std::vector<std::string_view> words = Words(text);
+  const std::string_view command = words[0];
+  const std::size_t arguments = words.size() - 1;
+
+  if (command == "type") {
+    // Everything after "type " is the text, to the last space.
+    const std::size_t start = command.size();
+    if (start >= text.size() || text[start] != ' ' || start + 1 == text.size()) {
+      throw ScriptError(line, "type needs the text to type");
+    }
+    const std::string_view typed = text.substr(start + 1);
+    for (std::size_t i = 0; i < typed.size();) {
+      const long code = DecodeUtf8(typed, i);
+      ScriptKey key{};
+      if (code < 0) throw ScriptError(line, "type: the text is not UTF-8");
+      if (!KeyForCharacter(code, key)) {
+        char hex[24];
+        std::snprintf(hex, sizeof hex, "U+%04lX", static_cast<unsigned long>(code));
+        throw ScriptError(line, std::string("type: no key types the character ") + hex);
+      }
+      steps.push_back({.kind = StepKind::Keys, .line = line, .keys = {key}});
+    }
+  } else if (command == "key") {
+    if (arguments == 0) throw ScriptError(line, "key needs a key name");
+    if (arguments > 1) throw ScriptError(line, "key takes one key name (keys takes several)");
+    steps.push_back({.kind = StepKind::Keys, .line = line, .keys = {ParseKeyName(words[1], line)}});
+  } else if (command == "keys") {
+    if (arguments == 0) throw ScriptError(line, "keys needs at least one key name");
+    Step step{.kind = StepKind::Keys, .line = line};
+    for (std::size_t k = 1; k < words.size(); ++k) {
+      step.keys.push_back(ParseKeyName(words[k], line));
+    }
+    steps.push_back(std::move(step));
+  } else if (command == "mouse") {
+    if (arguments != 2) throw ScriptError(line, "mouse needs X and Y");
+    steps.push_back({.kind = StepKind::Mouse,
+                     .line = line,
+                     .x = ParseNumber(words[1], platform::kScreenWidth - 1, "X", line),
+                     .y = ParseNumber(words[2], platform::kScreenHeight - 1, "Y", line)});
+  } else if (command == "press" || command == "release" || command == "click") {
+    const int button = ParseButton(command, words, line);
+    if (command != "release") {
+      steps.push_back({.kind = StepKind::Press, .line = line, .button = button});
+    }
+    if (command != "press") {
+      steps.push_back({.kind = StepKind::Release, .line = line, .button = button});
+    }
+  } else if (command == "shot") {
+    if (arguments == 0) throw ScriptError(line, "shot needs a FILE.png");
+    if (arguments > 1) throw ScriptError(line, "shot takes one file name, without spaces");
+    const std::string_view file = words[1];
+    if (file.size() < 5 || file.substr(file.size() - 4) != ".png") {
+      throw ScriptError(line,
+                        "shot needs a file name ending in .png, not '" + std::string(file) + "'");
+    }
+    steps.push_back({.kind = StepKind::Shot, .line = line, .file = std::string(file)});
+  } else {
+    throw ScriptError(line, "unknown command '" + std::string(command) + "'");
+  }
+}
+
+std::vector<Step> ParseScript(std::string_view script) {
+  std::vector<Step> steps;
+  int line = 0;
+  std::size_t start = 0;
+  while (start < script.size()) {
+    std::size_t end = script.find('\n', start);
+    if (end == std::string_view::npos) end = script.size();
+    std::string_view text = script.substr(start, end - start);
+    start = end + 1;
+    ++line;
+    // A script saved with CR LF line ends reads the same.
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    std::size_t first = 0;
+    while (first < text.size() && IsBlank(text[first])) ++first;
+    text.remove_prefix(first);
+    if (text.empty() || text[0] == '#') continue;
+    ParseLine(text, line, steps);
+  }
+  return steps;
+}
+
+struct ReplayRun {
+  std::vector<Step> steps;
+  std::size_t next = 0;
+  std::string scriptName;
+  std::vector<std::string> failedShots;
+};
+
+void TakeShot(ReplayRun& run, const Step& step) {
+  static Frame frame;
+  CaptureFrame(frame);
+  std::string error;
+  if (!WriteShot(step.file, frame, error)) {
+    run.failedShots.push_back(run.scriptName + ":" + std::to_string(step.line) +
+                              ": cannot write shot " + step.file + ": " + error);
+  }
+}
+
+// The wait handler: the lines up to and including the next input line take effect.
+bool Advance(ReplayRun& run) {
+  if (run.next == run.steps.size()) return false;
+  while (run.next < run.steps.size()) {
+    const Step& step = run.steps[run.next++];
+    switch (step.kind) {
+      case StepKind::Keys:
+        for (const ScriptKey& key : step.keys) {
+          if (key.extended) {
+            TypeExtendedKey(key.code);
+          } else {
+            TypeKey(key.code);
+          }
+        }
+        return true;
+      case StepKind::Mouse:
+        MovePointer(step.x, step.y);
+        return true;
+      case StepKind::Press:
+        SetButton(step.button, true);
+        return true;
+      case StepKind::Release:
+        SetButton(step.button, false);
+        return true;
+      case StepKind::Shot:
+        TakeShot(run, step);
+        break;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+ReplayResult Replay(std::string_view scriptText, std::string_view scriptName,
+                    const ReplayOptions& options, Program program) {
+  ReplayRun run;
+  run.steps = ParseScript(scriptText);
+  run.scriptName = scriptName;
+
+  MachineOptions machine;
+  machine.mouseInstalled = options.mouseInstalled;
+  machine.dateFixed = options.dateFixed;
+  machine.date = options.date;
+  machine.console = options.console;
+  machine.consoleColour = options.consoleColour;
+  StartMachine(machine);
+  SetWaitHandler([&run] { return Advance(run); });
+  // The handler refers to this frame; it must not outlive it, also when the program throws.
+  struct HandlerGuard {
+    ~HandlerGuard() { SetWaitHandler(nullptr); }
+  } guard;
+
+  int status = 0;
+  try {
+    status = program();
+  } catch (const RunCutOff&) {
+    status = kCutOffStatus;
+  }
+  return {status, RetraceCount(), WaitedMilliseconds(),
+          static_cast<int>(run.steps.size() - run.next), std::move(run.failedShots)};
+}
+
+}  // namespace headless

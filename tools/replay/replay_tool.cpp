@@ -1,0 +1,162 @@
+#include "replay_tool.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "platform/common/date.h"
+#include "platform/common/terminal_write.h"
+
+namespace replay_tool {
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: quor-appgen-replay [--date YYYY-MM-DD] [--no-mouse] SCRIPT\n";
+
+constexpr std::string_view kHelp =
+    "Runs quor-appgen on a headless machine, driven by SCRIPT, in the current directory.\n"
+    "\n"
+    "  --date YYYY-MM-DD  the date the program reads (default: today)\n"
+    "  --no-mouse         run with no mouse driver installed\n"
+    "  --help             show this and exit\n"
+    "\n"
+    "The text console goes to standard output; one line \"replay: frames=F waited_ms=W "
+    "left=L\"\n"
+    "goes to standard error at the end. Exit status: the program's own, 3 when the script ran\n"
+    "out while the program waited, 2 for arguments or a script that cannot be read, 4 when a\n"
+    "shot could not be written.\n";
+
+void Say(std::FILE* stream, std::string_view text) {
+  platform::WriteToStream(stream, text.data(), text.size());
+}
+
+bool ParseDate(std::string_view text, platform::Date& date) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  const auto digits = [&](std::size_t from, std::size_t count, int& value) {
+    value = 0;
+    for (std::size_t i = from; i < from + count; ++i) {
+      if (text[i] < '0' || text[i] > '9') return false;
+      value = value * 10 + (text[i] - '0');
+    }
+    return true;
+  };
+  return digits(0, 4, date.year) && digits(5, 2, date.month) && digits(8, 2, date.day) &&
+         platform::IsClockDate(date);
+}
+
+struct Arguments {
+  headless::ReplayOptions options;
+  const char* script = nullptr;
+  bool help = false;
+};
+
+// Throws the message for a bad command line.
+Arguments ParseArguments(int argc, const char* const* argv) {
+  Arguments parsed;
+  bool dateGiven = false;
+  bool noMouseGiven = false;
+  bool optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
+      if (argument == "--") {
+        optionsEnded = true;
+      } else if (argument == "--help") {
+        parsed.help = true;
+      } else if (argument == "--no-mouse") {
+        if (noMouseGiven) throw std::string("--no-mouse given twice");
+        noMouseGiven = true;
+        parsed.options.mouseInstalled = false;
+      } else if (argument == "--date" || argument.substr(0, 7) == "--date=") {
+        if (dateGiven) throw std::string("--date given twice");
+        dateGiven = true;
+        std::string_view value;
+        if (argument == "--date") {
+          if (i + 1 == argc) throw std::string("--date needs a date YYYY-MM-DD");
+          value = argv[++i];
+        } else {
+          value = argument.substr(7);
+        }
+        if (!ParseDate(value, parsed.options.date)) {
+          throw "--date: '" + std::string(value) +
+              "' is not a date YYYY-MM-DD between 1980-01-01 and 2099-12-31";
+        }
+        parsed.options.dateFixed = true;
+      } else {
+        throw "unknown option '" + std::string(argument) + "'";
+      }
+    } else if (parsed.script != nullptr) {
+      throw "one SCRIPT only, not also '" + std::string(argument) + "'";
+    } else {
+      parsed.script = argv[i];
+    }
+  }
+  if (!parsed.help && parsed.script == nullptr) throw std::string("no SCRIPT given");
+  return parsed;
+}
+
+bool ReadWholeFile(const char* path, std::string& text, std::string& error) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    error = std::strerror(errno);
+    return false;
+  }
+  std::ostringstream content;
+  content << file.rdbuf();
+  if (file.bad()) {
+    error = std::strerror(errno);
+    return false;
+  }
+  text = content.str();
+  return true;
+}
+
+}  // namespace
+
+int RunReplayTool(int argc, const char* const* argv, headless::Program program, std::FILE* out,
+                  std::FILE* errors) {
+  Arguments arguments;
+  try {
+    arguments = ParseArguments(argc, argv);
+  } catch (const std::string& message) {
+    Say(errors, "quor-appgen-replay: " + message + "\n");
+    Say(errors, kUsage);
+    return kUnreadable;
+  }
+  if (arguments.help) {
+    Say(out, kUsage);
+    Say(out, kHelp);
+    return 0;
+  }
+
+  std::string script;
+  std::string error;
+  if (!ReadWholeFile(arguments.script, script, error)) {
+    Say(errors, std::string(arguments.script) + ": cannot read: " + error + "\n");
+    return kUnreadable;
+  }
+
+  arguments.options.console = out;
+  arguments.options.consoleColour = true;
+  headless::ReplayResult result;
+  try {
+    result = headless::Replay(script, arguments.script, arguments.options, program);
+  } catch (const headless::ScriptError& problem) {
+    Say(errors, std::string(arguments.script) + ":" + std::to_string(problem.line) + ": " +
+                    problem.what() + "\n");
+    return kUnreadable;
+  }
+
+  for (const std::string& failure : result.failedShots) Say(errors, failure + "\n");
+  Say(errors, "replay: frames=" + std::to_string(result.frames) + " waited_ms=" +
+                  std::to_string(result.waitedMs) + " left=" + std::to_string(result.left) + "\n");
+  const bool wentWell = result.status == 0 || result.status == headless::kCutOffStatus;
+  if (!result.failedShots.empty() && wentWell) return kShotFailed;
+  return result.status;
+}
+
+}  // namespace replay_tool
