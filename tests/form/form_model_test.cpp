@@ -1,0 +1,213 @@
+#include "form/form_model.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+using form::Form;
+
+std::string Text(std::string_view view) {
+  return std::string(view);
+}
+
+class FormModelTest : public ::testing::Test {
+ protected:
+  void SetUp() override { form::ResetFormState(); }
+  void TearDown() override { form::ResetFormState(); }
+};
+
+TEST_F(FormModelTest, StartsZeroAndTheTemplateSetsOnlyTheSysopFlag) {
+  const form::GeneralAnswers& general = Form.GeneralAnswers;
+  EXPECT_EQ(general.sysopFlag, 0);
+  for (int r = 1; r <= form::kRoleRows; ++r) EXPECT_EQ(Form.RoleAnswers.answer[r].length, 0);
+  for (int r = 1; r <= form::kTableRows; ++r) {
+    EXPECT_EQ(Form.ActiveRoleQuestions.rows[r].prompt.length, 0);
+    EXPECT_EQ(Form.ActiveRoleQuestions.rows[r].maxLength, 0);
+  }
+
+  Form.RoleAnswers.answer[3].Store("KEPT");
+  form::ResetGeneralAnswers();
+  EXPECT_EQ(general.sysopFlag, 'N');
+  EXPECT_EQ(general.age, 0);
+  for (int r : {1, 2, 3, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15}) {
+    EXPECT_EQ(form::GeneralTextField(r)->length, 0) << "row " << r;
+  }
+  EXPECT_EQ(Text(Form.RoleAnswers.answer[3].View()), "KEPT");
+}
+
+TEST_F(FormModelTest, GeneralRowsMapToTheirFieldsAndCharacterSets) {
+  form::GeneralAnswers& general = Form.GeneralAnswers;
+  const std::vector<form::BoundedText<40>*> fields = {&general.handle,
+                                                      &general.abbreviation,
+                                                      &general.realName,
+                                                      nullptr,
+                                                      &general.voicePhone,
+                                                      &general.dataPhone,
+                                                      &general.email,
+                                                      &general.cityState,
+                                                      &general.yearsBbsing,
+                                                      nullptr,
+                                                      &general.boardName,
+                                                      &general.boardNumber,
+                                                      &general.groupExperience[0],
+                                                      &general.groupExperience[1],
+                                                      &general.groupExperience[2]};
+  const std::vector<std::string_view> sets = {
+      form::LetterChars, form::LetterChars, form::LetterChars, form::DigitChars, form::PhoneChars,
+      form::PhoneChars,  form::EmailChars,  form::CityChars,   form::DigitChars, {},
+      form::NameChars,   form::PhoneChars,  form::NameChars,   form::NameChars,  form::NameChars};
+  for (int r = 1; r <= 15; ++r) {
+    EXPECT_EQ(form::GeneralTextField(r), fields[r - 1]) << "row " << r;
+    EXPECT_EQ(form::GeneralRowChars(r), sets[r - 1]) << "row " << r;
+  }
+  EXPECT_EQ(form::GeneralTextField(0), nullptr);
+  EXPECT_EQ(form::GeneralTextField(16), nullptr);
+
+  for (int r = 1; r <= 14; ++r) {
+    EXPECT_EQ(form::RoleRowChars(r), r == 2 || r == 5 ? form::DigitChars : form::AnswerChars)
+        << "row " << r;
+  }
+}
+
+TEST(QuestionTables, GeneralPageHasItsPromptsAndLimits) {
+  const std::vector<std::pair<std::string, int>> rows = {{"HANDLE", 40},
+                                                         {"ABBREVIATION", 2},
+                                                         {"REAL NAME", 40},
+                                                         {"AGE", 2},
+                                                         {"VOICE PHONE", 16},
+                                                         {"DATA PHONE", 16},
+                                                         {"EMAIL ADDRESS", 40},
+                                                         {"CITY, STATE", 40},
+                                                         {"YEARS BBSING", 2},
+                                                         {"ARE YOU A SYSOP?", 1},
+                                                         {"BOARD NAME", 40},
+                                                         {"BOARD NUMBER", 16},
+                                                         {"PREVIOUS GROUP EXPERIENCE", 40},
+                                                         {"", 40},
+                                                         {"", 40}};
+  for (int r = 1; r <= 15; ++r) {
+    EXPECT_EQ(Text(form::GeneralQuestions.rows[r].prompt.View()), rows[r - 1].first);
+    EXPECT_EQ(form::GeneralQuestions.rows[r].maxLength, rows[r - 1].second) << "row " << r;
+  }
+}
+
+TEST(QuestionTables, RoleTablesHaveTheirLimitsAndSharedLastRows) {
+  const int limits[7][10] = {{},
+                             {25, 2, 3, 25, 2, 25, 25, 25, 70, 70},
+                             {25, 3, 3, 25, 3, 25, 25, 25, 70, 70},
+                             {25, 2, 4, 25, 3, 25, 25, 25, 70, 70},
+                             {6, 25, 3, 5, 5, 3, 10, 25, 70, 70},
+                             {25, 10, 10, 10, 10, 5, 10, 25, 70, 70},
+                             {25, 25, 25, 25, 10, 10, 10, 25, 70, 70}};
+  std::size_t longestOneLinePrompt = 0;
+  for (int role = 1; role <= 6; ++role) {
+    const form::QuestionTable& table = form::RoleQuestions[role];
+    for (int r = 1; r <= 10; ++r) {
+      EXPECT_EQ(table.rows[r].maxLength, limits[role][r - 1]) << "role " << role << " row " << r;
+      EXPECT_GT(table.rows[r].prompt.length, 0);
+    }
+    for (int r = 1; r <= 8; ++r) {
+      longestOneLinePrompt =
+          std::max<std::size_t>(longestOneLinePrompt, table.rows[r].prompt.length);
+    }
+    EXPECT_EQ(Text(table.rows[11].prompt.View()),
+              "ANYTHING YOU WANT TO ADD? COMMENTS? QUESTIONS? STUFF WE SHOULD KNOW?");
+    for (int r = 11; r <= 15; ++r) EXPECT_EQ(table.rows[r].maxLength, 70);
+    for (int r = 12; r <= 15; ++r) EXPECT_EQ(table.rows[r].prompt.length, 0);
+  }
+  EXPECT_EQ(longestOneLinePrompt, 45u);
+}
+
+TEST(QuestionTables, PromptsAreHeldExactly) {
+  struct Case {
+    int role, row;
+    std::string prompt;
+  };
+  const std::vector<Case> cases = {
+      {1, 1, "TYPE OF ART (ANSI/ASCII,RIP,VGA)"},
+      {1, 9, "WHAT TYPE OF DRAWING ARE YOU BEST AT? (LOGO, PIC, FONT,ETC)"},
+      {2, 10, "NAME SOME OF YOUR WRITING INFLUENCES"},
+      {3, 5, "HOW MANY LOADERS/INTROS CAN YOU DO PER MONTH?"},
+      {3, 10, "CAN YOU INCORPORATE MUSIC INTO YOUR PRODUCTIONS? IF SO, WHAT FORMATS?"},
+      {4, 2, "APPROX. MEGGAGE COURIERED IN PAST MONTH"},
+      {4, 4, "HOW MANY LD BBS'S ARE U A MEMBER OF?"},
+      {5, 6, "APPROX. DAILY FILE OUTPUT (MB)"},
+      {5, 9, "OTHER GROUPS YOU CURRENTLY A DISTRO SITE FOR"},
+      {6, 7, "WHAT MUSIC FORMAT(S) DO YOU USE?"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Text(form::RoleQuestions[c.role].rows[c.row].prompt.View()), c.prompt);
+  }
+}
+
+TEST_F(FormModelTest, ChoosingARoleReplacesAllFifteenRows) {
+  Form.ActiveRoleQuestions.rows[15].prompt.Store("LEFT OVER");
+  Form.ActiveRoleQuestions.rows[15].maxLength = 3;
+  form::ChooseRoleQuestions(4);
+  for (int r = 1; r <= 15; ++r) {
+    EXPECT_EQ(Text(Form.ActiveRoleQuestions.rows[r].prompt.View()),
+              Text(form::RoleQuestions[4].rows[r].prompt.View()));
+    EXPECT_EQ(Form.ActiveRoleQuestions.rows[r].maxLength, form::RoleQuestions[4].rows[r].maxLength);
+  }
+  EXPECT_EQ(Form.ActiveRoleQuestions.rows[15].prompt.length, 0);
+  EXPECT_EQ(Form.ActiveRoleQuestions.rows[15].maxLength, 70);
+
+  form::ChooseRoleQuestions(0);
+  form::ChooseRoleQuestions(7);
+  EXPECT_EQ(Text(Form.ActiveRoleQuestions.rows[1].prompt.View()), "MODEM SPEED");
+}
+
+TEST(CharacterSets, AnswerCharsHoldsThePunctuationItNamesAndNothingElse) {
+  for (char c : std::string_view(":\\.+-/*%><!@#$^&()_=~`|',")) {
+    EXPECT_NE(form::AnswerChars.find(c), std::string_view::npos) << c;
+  }
+  for (char c : std::string_view("?\";[]{}")) {
+    EXPECT_EQ(form::AnswerChars.find(c), std::string_view::npos) << c;
+  }
+  for (char c = 'A'; c <= 'Z'; ++c) EXPECT_NE(form::AnswerChars.find(c), std::string_view::npos);
+  EXPECT_NE(form::AnswerChars.find(' '), std::string_view::npos);
+  EXPECT_EQ(form::EmailChars.find(','), std::string_view::npos);
+  EXPECT_NE(form::CityChars.find(','), std::string_view::npos);
+  EXPECT_EQ(form::CityChars.find('@'), std::string_view::npos);
+}
+
+TEST(Conversions, DigitsToIntAddsEveryCharacterAtItsPlace) {
+  const std::vector<std::pair<std::string, int32_t>> cases = {
+      {"", 0},
+      {"0", 0},
+      {"42", 42},
+      {"07", 7},
+      {"1A", 27},  // 10 + (65 - 48)
+      {" ", -16},  // codes below 48 take away
+      {"2147483647", 2147483647},
+      {"2147483648", INT32_MIN},  // wraps around
+      {"4294967296", 0},
+      {"9999999999", 1410065407},
+  };
+  for (const auto& [text, value] : cases) EXPECT_EQ(form::DigitsToInt(text), value) << text;
+}
+
+TEST(Conversions, IntToTextIsPlainDecimal) {
+  const std::vector<std::pair<int32_t, std::string>> cases = {{0, "0"},
+                                                              {7, "7"},
+                                                              {99, "99"},
+                                                              {-12, "-12"},
+                                                              {2147483647, "2147483647"},
+                                                              {INT32_MIN, "-2147483648"}};
+  for (const auto& [value, text] : cases) EXPECT_EQ(Text(form::IntToText(value).View()), text);
+}
+
+TEST(Conversions, LowerCaseChangesOnlyCapitals) {
+  EXPECT_EQ(Text(form::LowerCase("HOW MANY LD BBS'S ARE U A MEMBER OF?").View()),
+            "how many ld bbs's are u a member of?");
+  EXPECT_EQ(Text(form::LowerCase("AbZ az 09 []()@`{}\xC4\xFA").View()),
+            "abz az 09 []()@`{}\xC4\xFA");
+  EXPECT_EQ(form::LowerCase("").length, 0);
+}
+
+}  // namespace

@@ -1,0 +1,316 @@
+#include "output/application_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/driver.h"
+#include "app/driver_variables.h"
+#include "form/form_model.h"
+#include "platform/common/file_faults.h"
+#include "platform/headless/headless_machine.h"
+
+namespace {
+
+using form::Form;
+
+const std::string kLineRule(77, '\xC4');
+const std::string kDotRule(77, '\xFA');
+
+// Each test runs in a directory of its own, since the file lands in the current one.
+class ApplicationFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/quor-appfile-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    directory_ = pattern;
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(directory_);
+    StartOn({1996, 12, 25});
+  }
+  void TearDown() override {
+    platform::ResetFileState();
+    app::ResetProgramState();
+    std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(directory_);
+  }
+
+  static void StartOn(platform::Date date) {
+    headless::MachineOptions options;
+    options.dateFixed = true;
+    options.date = date;
+    headless::StartMachine(options);
+    app::ResetProgramState();
+    platform::ResetFileState();
+    form::ResetGeneralAnswers();
+  }
+  static void Choose(int16_t role) {
+    app::Driver.ChosenRole = role;
+    form::ChooseRoleQuestions(role);
+  }
+  static std::string Read(const std::string& name) {
+    std::ifstream file(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
+  static std::string Join(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+  }
+  // Line by line first, for a readable report, then byte for byte.
+  static void ExpectFile(const std::string& actual, const std::vector<std::string>& lines) {
+    std::vector<std::string> got;
+    std::size_t start = 0;
+    for (std::size_t end; (end = actual.find("\r\n", start)) != std::string::npos;
+         start = end + 2) {
+      got.push_back(actual.substr(start, end - start));
+    }
+    for (std::size_t i = 0; i < lines.size() && i < got.size(); ++i) {
+      EXPECT_EQ(got[i], lines[i]) << "line " << i + 1;
+    }
+    EXPECT_EQ(got.size(), lines.size());
+    EXPECT_EQ(actual, Join(lines));
+  }
+  std::vector<std::string> Files() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory_)) {
+      names.push_back(entry.path().filename().string());
+    }
+    return names;
+  }
+
+  std::filesystem::path directory_;
+  std::filesystem::path previous_;
+};
+
+TEST(RoleWord, NamesTheFileAfterTheRole) {
+  const char* words[] = {"", "ARTIST", "WRITER", "CODER", "COURIER", "DISTRO", "TRACKER"};
+  for (int16_t role = 1; role <= 6; ++role) {
+    EXPECT_EQ(output::RoleWord(role), words[role]);
+    EXPECT_EQ(output::ApplicationFileName(role), std::string(words[role]) + ".app");
+  }
+  EXPECT_EQ(output::RoleWord(0), "");
+  EXPECT_EQ(output::RoleWord(7), "");
+}
+
+TEST_F(ApplicationFileTest, SysopCoderApplication) {
+  Choose(3);
+  form::GeneralAnswers& g = Form.GeneralAnswers;
+  g.handle.Store("KESTRIM");
+  g.abbreviation.Store("KS");
+  g.realName.Store("JOHN Q DOE");
+  g.age = 19;
+  g.voicePhone.Store("555-1234");
+  g.dataPhone.Store("(555)555-9876");
+  g.email.Store("KES@QUOR.ORG");
+  g.cityState.Store("SPRINGFIELD, IL");
+  g.yearsBbsing.Store("7");
+  g.sysopFlag = 'Y';
+  g.boardName.Store("THE PIT");
+  g.boardNumber.Store("555-0000");
+  g.groupExperience[0].Store("ACID");
+  g.groupExperience[2].Store("ICE");
+  const char* answers[] = {"",          "INTROS",
+                           "12",        "200",
+                           "A WEEK",    "4",
+                           "ASM AND C", "13H, X",
+                           "FIRE",      "SECOND REALITY",
+                           "MOD, S3M",  "HI ALL",
+                           "",          "   TWO SPACES IN FRONT",
+                           "BYE"};
+  for (int k = 1; k <= 14; ++k) Form.RoleAnswers.answer[k].Store(answers[k]);
+
+  ASSERT_TRUE(output::WriteApplicationFile());
+  ExpectFile(Read("CODER.app"),
+             {
+                 "quor application" + std::string(51, ' ') + "12/25/1996",
+                 "created by quor appgen",
+                 kLineRule,
+                 "                                        CODER",
+                 kDotRule,
+                 "",
+                 "handle         - KESTRIM",
+                 "abbreviation   - KS",
+                 "real name      - JOHN Q DOE",
+                 "age            - 19",
+                 "voice phone #  - 555-1234",
+                 "data phone #   - (555)555-9876",
+                 "e-mail address - KES@QUOR.ORG",
+                 "city/state     - SPRINGFIELD, IL",
+                 "years bbsing   - 7",
+                 "sysop of       - THE PIT",
+                 "board number   - 555-0000",
+                 "previous group experience:",
+                 "ACID",
+                 "",
+                 "ICE",
+                 "",
+                 kDotRule,
+                 "",
+                 "specialty (loaders/demos/intros/etc.)",
+                 " INTROS",
+                 "",
+                 "years coding",
+                 " 12",
+                 "",
+                 "number of loaders/intros written (approx.)",
+                 " 200",
+                 "",
+                 "how long does it take you to code something?",
+                 " A WEEK",
+                 "",
+                 "how many loaders/intros can you do per month?",
+                 " 4",
+                 "",
+                 "what programming languages are you fluent in?",
+                 " ASM AND C",
+                 "",
+                 "what video modes can you code in?",
+                 " 13H, X",
+                 "",
+                 "what 3d/2d vga effects can you do?",
+                 " FIRE",
+                 "",
+                 "favorite demos / coding influences",
+                 " SECOND REALITY",
+                 "",
+                 "can you incorporate music into your productions? if so, what formats?",
+                 " MOD, S3M",
+                 "",
+                 "anything you want to add? comments? questions? stuff we should know?",
+                 " HI ALL",
+                 " ",
+                 "    TWO SPACES IN FRONT",
+                 " BYE",
+                 "",
+                 kDotRule,
+             });
+  EXPECT_EQ(Files(), std::vector<std::string>{"CODER.app"});
+}
+
+TEST_F(ApplicationFileTest, EmptyDistroApplicationOfANonSysop) {
+  StartOn({2000, 1, 1});
+  Choose(5);
+  ASSERT_TRUE(output::WriteApplicationFile());
+  const char* prompts[] = {"bbs software",
+                           "number of nodes",
+                           "operational hours",
+                           "number of users",
+                           "number of callers per day",
+                           "approx. daily file output (mb)",
+                           "how long has your bbs been running",
+                           "what networks does your bbs participate in?",
+                           "other groups you currently a distro site for",
+                           "why do you want to distribute quor paks?"};
+  std::vector<std::string> lines = {
+      "quor application" + std::string(51, ' ') + "1/1/2000",
+      "created by quor appgen",
+      kLineRule,
+      "                                       DISTRO",
+      kDotRule,
+      "",
+      "handle         - ",
+      "abbreviation   - ",
+      "real name      - ",
+      "age            - 0",
+      "voice phone #  - ",
+      "data phone #   - ",
+      "e-mail address - ",
+      "city/state     - ",
+      "years bbsing   - ",
+      "not a sysop",
+      "previous group experience:",
+      "",
+      "",
+      "",
+      "",
+      kDotRule,
+      "",
+  };
+  for (const char* prompt : prompts) {
+    lines.push_back(prompt);
+    lines.push_back(" ");
+    lines.push_back("");
+  }
+  lines.push_back("anything you want to add? comments? questions? stuff we should know?");
+  for (int k = 0; k < 4; ++k) lines.push_back(" ");
+  lines.push_back("");
+  lines.push_back(kDotRule);
+  ASSERT_EQ(lines.size(), 60u);
+  ExpectFile(Read("DISTRO.app"), lines);
+}
+
+TEST_F(ApplicationFileTest, OnlyYAndSmallYMakeASysop) {
+  Choose(4);
+  Form.GeneralAnswers.boardName.Store("THE PIT");
+  const struct {
+    char flag;
+    bool sysop;
+  } cases[] = {{'Y', true}, {'y', true}, {'N', false}, {'n', false}, {'X', false}, {0, false}};
+  for (const auto& c : cases) {
+    Form.GeneralAnswers.sysopFlag = c.flag;
+    const std::string text = output::ApplicationFileText();
+    const bool boardLines =
+        text.find("\r\nsysop of       - THE PIT\r\nboard number   - \r\n") != std::string::npos;
+    EXPECT_EQ(boardLines, c.sysop) << int{c.flag};
+    EXPECT_EQ(text.find("\r\nnot a sysop\r\n") != std::string::npos, !c.sysop) << int{c.flag};
+    EXPECT_NE(text.find("how many ld bbs's are u a member of?\r\n"), std::string::npos);
+  }
+}
+
+TEST_F(ApplicationFileTest, SavingAgainReplacesTheFile) {
+  Choose(1);
+  Form.GeneralAnswers.handle.Store("FIRST");
+  ASSERT_TRUE(output::WriteApplicationFile());
+  Form.GeneralAnswers.handle.Store("SECOND");
+  ASSERT_TRUE(output::WriteApplicationFile());
+  EXPECT_EQ(Read("ARTIST.app"), output::ApplicationFileText());
+  EXPECT_NE(Read("ARTIST.app").find("handle         - SECOND\r\n"), std::string::npos);
+  EXPECT_EQ(Files(), std::vector<std::string>{"ARTIST.app"});
+}
+
+TEST_F(ApplicationFileTest, AFailedSaveSaysWhyAndKeepsTheOldFile) {
+  Choose(3);
+  Form.GeneralAnswers.handle.Store("OLD");
+  ASSERT_TRUE(output::WriteApplicationFile());
+  const std::string old = Read("CODER.app");
+  Form.GeneralAnswers.handle.Store("NEW");
+
+  const struct {
+    void (*fault)();
+    const char* reason;
+  } cases[] = {
+      {[] { platform::FailNextFileCreate(EACCES); }, "Permission denied"},
+      {[] { platform::FailFileWritesAfter(100, ENOSPC); }, "No space left on device"},
+      {[] { platform::FailNextFileClose(EIO); }, "Input/output error"},
+  };
+  for (const auto& c : cases) {
+    platform::ResetFileState();
+    c.fault();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(output::WriteApplicationFile()) << c.reason;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              std::string("quor-appgen: could not save CODER.app: ") + c.reason + "\n");
+    EXPECT_EQ(Read("CODER.app"), old) << c.reason;
+    EXPECT_EQ(Files(), std::vector<std::string>{"CODER.app"}) << c.reason;
+  }
+}
+
+TEST_F(ApplicationFileTest, NoRoleWritesNothing) {
+  app::Driver.ChosenRole = 0;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(output::WriteApplicationFile());
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("quor-appgen: could not save"),
+            std::string::npos);
+  EXPECT_TRUE(Files().empty());
+}
+
+}  // namespace
