@@ -42,7 +42,7 @@ struct Field {
     DrawAt(1, std::string_view(&cell[1], static_cast<std::size_t>(maxLength)));
   }
   // The text followed by dots up to maxLength cells, as the field looks before any key.
-  void DrawText(std::string_view text) const {
+  void ShowText(std::string_view text) const {
     DrawAt(1, text);
     DrawAt(static_cast<int>(text.size()) + 1,
            std::string(static_cast<std::size_t>(maxLength) - text.size(), '.'));
@@ -81,7 +81,7 @@ void EditLine(BoundedText<255>& text, std::string_view allowed, uint8_t maxLengt
   field.x = x;
   field.y = y;
   field.maxLength = maxLength;
-  field.DrawText(original);
+  field.ShowText(original);
   for (int k = 1; k <= field.maxLength; ++k) {
     const auto index = static_cast<std::size_t>(k - 1);
     field.cell[k] = index < original.size() ? original[index] : ' ';
@@ -157,7 +157,7 @@ void EditLine(BoundedText<255>& text, std::string_view allowed, uint8_t maxLengt
   } while (key != kEnter && key != kEsc);
 
   if (key == kEsc) {
-    field.DrawText(original);
+    field.ShowText(original);
   } else {
     int length = field.maxLength;
     while (length > 0 && field.cell[length] == ' ') --length;

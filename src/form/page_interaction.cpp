@@ -85,7 +85,7 @@ void RunPage(const Page& page) {
     mouse.right = 0;
     for (;;) {
       driver.LastKey = 0;
-      // A busy poll, as the original spins: nothing to wait on but the next event.
+      // A busy poll without any pause: there is nothing to wait on but the next event.
       while (mouse.x == driver.LastMouseX && mouse.y == driver.LastMouseY && mouse.left == 0 &&
              mouse.right == 0 && !platform::KeyPressed()) {
         input::MouseGetState(mouse);
