@@ -80,10 +80,10 @@ void RunPage(const Page& page) {
   page.drawSelected(1);
   input::MouseGetState(mouse);
 
-  for (;;) {
+  do {
     mouse.left = 0;
     mouse.right = 0;
-    for (;;) {
+    do {
       driver.LastKey = 0;
       // A busy poll without any pause: there is nothing to wait on but the next event.
       while (mouse.x == driver.LastMouseX && mouse.y == driver.LastMouseY && mouse.left == 0 &&
@@ -121,13 +121,8 @@ void RunPage(const Page& page) {
         input::MouseShow();
         driver.PrevSelection = driver.Selection;
       }
-
-      if (driver.LastKey != kEscKey && driver.LastKey != kEnterKey &&
-          driver.LastKey != page.pageKey && !ButtonDown(mouse)) {
-        continue;
-      }
-      break;
-    }
+    } while (driver.LastKey != kEscKey && driver.LastKey != kEnterKey &&
+             driver.LastKey != page.pageKey && !ButtonDown(mouse));
 
     if (ButtonDown(mouse)) {
       const int column = mouse.x / 2;
@@ -138,9 +133,7 @@ void RunPage(const Page& page) {
       input::MouseGetState(mouse);
     }
     if (driver.LastKey == kEnterKey) page.edit(static_cast<uint8_t>(driver.Selection));
-    if (driver.LastKey != kEscKey && driver.LastKey != page.pageKey) continue;
-    break;
-  }
+  } while (driver.LastKey != kEscKey && driver.LastKey != page.pageKey);
 }
 
 // The flags are cleared so that the click that opened an edit is not taken again at once; a
