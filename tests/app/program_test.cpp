@@ -14,7 +14,7 @@
 
 namespace {
 
-headless::ReplayResult Run(std::string_view script, bool mouse = true, bool colour = false) {
+headless::ReplayResult RunScript(std::string_view script, bool mouse = true, bool colour = false) {
   headless::ReplayOptions options;
   options.mouseInstalled = mouse;
   options.consoleColour = colour;
@@ -44,7 +44,7 @@ class ProgramTest : public ::testing::Test {
 };
 
 TEST_F(ProgramTest, EscInTheMenuFadesAwayToTheBanner) {
-  const auto result = Run("key Esc\n");
+  const auto result = RunScript("key Esc\n");
   EXPECT_EQ(result.status, 0);
   // 10 frames of title fade-in, 25 dissolve passes, 64 steps to black.
   EXPECT_EQ(result.frames, 99);
@@ -62,7 +62,7 @@ TEST_F(ProgramTest, EscInTheMenuFadesAwayToTheBanner) {
 }
 
 TEST_F(ProgramTest, BannerColours) {
-  Run("key Esc\n", true, true);
+  RunScript("key Esc\n", true, true);
   EXPECT_EQ(headless::ConsoleText(),
             "\x1b[94m\u2500\x1b[34m\u2500\x1b[90m\u2500 qu\x1b[34mo\x1b[90mr application generator "
             "12\x1b[34m/\x1b[90m02\x1b[34m/\x1b[90m96 by kestrim\x1b[34m/\x1b[90mqu\x1b[34mo"
@@ -72,7 +72,7 @@ TEST_F(ProgramTest, BannerColours) {
 }
 
 TEST_F(ProgramTest, TitleScreenWithTheMenu) {
-  const auto result = Run("shot title.png\nkey Esc\n");
+  const auto result = RunScript("shot title.png\nkey Esc\n");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.left, 0);
   const IndexedImage shot = Shot("title.png");
@@ -111,7 +111,7 @@ TEST_F(ProgramTest, TitleScreenWithTheMenu) {
 }
 
 TEST_F(ProgramTest, WithoutAMouseTheTitleSaysSo) {
-  const auto result = Run("mouse 150 85\nshot title.png\nkey Esc\n", false);
+  const auto result = RunScript("mouse 150 85\nshot title.png\nkey Esc\n", false);
   EXPECT_EQ(result.status, 0);
   const IndexedImage shot = Shot("title.png");
   // "NO MOUSE DETECTED" at (0, 190): the N's top left.
@@ -123,7 +123,7 @@ TEST_F(ProgramTest, WithoutAMouseTheTitleSaysSo) {
 }
 
 TEST_F(ProgramTest, ScriptRunningOutCutsTheRunOff) {
-  const auto result = Run("key Down\n");
+  const auto result = RunScript("key Down\n");
   EXPECT_EQ(result.status, 3);
   EXPECT_EQ(result.frames, 10);
   EXPECT_EQ(app::Driver.Selection, 2);

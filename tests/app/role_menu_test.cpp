@@ -32,7 +32,7 @@ class RoleMenuTest : public ::testing::Test {
 
 TEST_F(RoleMenuTest, KeysMoveTheBarAroundTheEnds) {
   EXPECT_EQ(ChosenRole("key Up\nkey Enter\n"), 6);
-  EXPECT_EQ(ChosenRole("key Up\nkey Down\nkey Down\nkey Enter\n"), 1);
+  EXPECT_EQ(ChosenRole("key Up\nkey Down\nkey Enter\n"), 1);
   EXPECT_EQ(ChosenRole("key Down\nkey Down\nkey Down\nkey Down\nkey Enter\n"), 5);
   // Keys other than Up, Down, Enter and Esc change nothing, H and P included.
   EXPECT_EQ(ChosenRole("key H\nkey P\nkey PgDn\nkey x\nkey Enter\n"), 1);

@@ -50,6 +50,8 @@ class NoMouseTest : public GraphicsTest {
 };
 
 TEST_F(NoMouseTest, WithoutADriverNothingMovesAndNoButtonIsReported) {
+  // Reads that find nothing new count as waiting; nothing more will come, and that is fine.
+  headless::SetWaitHandler([] { return true; });
   EXPECT_FALSE(input::MouseReset());
   input::MouseSetPosition(20, 10);
   input::MouseShow();

@@ -47,7 +47,9 @@ TEST_F(FontTest, DrawTextIsTransparentAndKeepsTheGaps) {
   for (int y = 0; y < 8; ++y) {
     for (int x = 0; x < 20; ++x) {
       const bool inLetter = (x >= 5 && x <= 7) || (x >= 13 && x <= 15);
-      if (!inLetter || y == 0 || y > 5) EXPECT_EQ(Pixel(x, y), 9) << x << "," << y;
+      if (!inLetter || y == 0 || y > 5) {
+        EXPECT_EQ(Pixel(x, y), 9) << x << "," << y;
+      }
     }
   }
   EXPECT_EQ(Pixel(6, 1), 255);

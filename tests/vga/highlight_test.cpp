@@ -41,7 +41,9 @@ TEST_F(HighlightTest, FadeOutReturnsToTheBaseWithoutRaisingAnything) {
   EXPECT_EQ(headless::RetraceCount() - frames, 64);
   EXPECT_EQ(Entry(130), (Rgb{0, 0, 0}));
   for (int v = 1; v <= 127; ++v) {
-    if (v != 6) EXPECT_EQ(Entry(124 + v), Entry(v)) << v;
+    if (v != 6) {
+      EXPECT_EQ(Entry(124 + v), Entry(v)) << v;
+    }
   }
 }
 
