@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "platform/common/file_faults.h"
+#include "platform/platform.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using test_support::ReadFile;
+using test_support::WriteFile;
+
+class Files : public ::testing::Test {
+ protected:
+  Files() : inside_(dir_.Path()) { platform::ResetFileState(); }
+  ~Files() override { platform::ResetFileState(); }
+
+  // Creates, writes in two pieces and closes; the first failing step's result.
+  bool Save(const char* name, const std::string& content) {
+    const platform::FileHandle file = platform::FileCreate(name);
+    if (file == platform::kNoFile) return false;
+    const std::size_t half = content.size() / 2;
+    bool ok = platform::FileWrite(file, content.data(), half);
+    ok = platform::FileWrite(file, content.data() + half, content.size() - half) && ok;
+    return platform::FileClose(file) && ok;
+  }
+
+  std::vector<std::string> Names() const { return dir_.Names(); }
+
+  test_support::TempDir dir_;
+  test_support::InDirectory inside_;
+};
+
+TEST_F(Files, TheFileAppearsUnderItsNameOnlyWhenClosed) {
+  const mode_t previousMask = umask(022);
+  const platform::FileHandle file = platform::FileCreate("CODER.app");
+  ASSERT_NE(file, platform::kNoFile);
+  ASSERT_TRUE(platform::FileWrite(file, "LINE 1\r\n", 8));
+  // Meanwhile only a hidden temporary exists, beside where the file goes.
+  const std::vector<std::string> during = Names();
+  ASSERT_EQ(during.size(), 1u);
+  EXPECT_EQ(during[0].rfind(".CODER.app.", 0), 0u) << during[0];
+
+  ASSERT_TRUE(platform::FileClose(file));
+  EXPECT_EQ(Names(), std::vector<std::string>{"CODER.app"});
+  EXPECT_EQ(ReadFile("CODER.app"), "LINE 1\r\n");
+  struct stat info;
+  ASSERT_EQ(stat("CODER.app", &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0644u);
+
+  umask(077);
+  ASSERT_TRUE(Save("WRITER.app", "x"));
+  ASSERT_EQ(stat("WRITER.app", &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  umask(previousMask);
+}
+
+TEST_F(Files, AnOldFileStaysWholeUntilTheNewOneReplacesIt) {
+  WriteFile("CODER.app", "old application");
+  struct stat before;
+  ASSERT_EQ(stat("CODER.app", &before), 0);
+
+  const platform::FileHandle file = platform::FileCreate("CODER.app");
+  ASSERT_NE(file, platform::kNoFile);
+  ASSERT_TRUE(platform::FileWrite(file, "new", 3));
+  EXPECT_EQ(ReadFile("CODER.app"), "old application");
+  ASSERT_TRUE(platform::FileClose(file));
+
+  EXPECT_EQ(ReadFile("CODER.app"), "new");
+  struct stat after;
+  ASSERT_EQ(stat("CODER.app", &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino);  // renamed into place, never rewritten in place
+  EXPECT_EQ(Names(), std::vector<std::string>{"CODER.app"});
+}
+
+TEST_F(Files, AFailedSaveLeavesTheOldFileAndNoTemporary) {
+  const struct {
+    const char* what;
+    void (*arm)();
+    const char* reason;
+  } faults[] = {
+      {"disk full in the first write", [] { platform::FailFileWritesAfter(3); },
+       "No space left on device"},
+      {"disk full in the second write", [] { platform::FailFileWritesAfter(40); },
+       "No space left on device"},
+      {"device error at the close", [] { platform::FailNextFileClose(); }, "Input/output error"},
+      {"no permission to create", [] { platform::FailNextFileCreate(EACCES); },
+       "Permission denied"},
+  };
+  for (const auto& fault : faults) {
+    SCOPED_TRACE(fault.what);
+    platform::ResetFileState();
+    WriteFile("CODER.app", "old application");
+    fault.arm();
+    EXPECT_FALSE(Save("CODER.app", std::string(60, 'n')));
+    EXPECT_STREQ(platform::FileErrorText(), fault.reason);
+    EXPECT_EQ(ReadFile("CODER.app"), "old application");
+    EXPECT_EQ(Names(), std::vector<std::string>{"CODER.app"});
+  }
+}
+
+TEST_F(Files, AFailedWriteMakesEveryLaterWriteAndTheCloseFail) {
+  platform::FailFileWritesAfter(5);
+  const platform::FileHandle file = platform::FileCreate("ARTIST.app");
+  ASSERT_NE(file, platform::kNoFile);
+  EXPECT_FALSE(platform::FileWrite(file, "0123456789", 10));
+  platform::FailFileWritesAfter(-1);
+  // The disk has room again, but the file already has a gap: it must not be saved.
+  EXPECT_FALSE(platform::FileWrite(file, "abc", 3));
+  EXPECT_FALSE(platform::FileClose(file));
+  EXPECT_TRUE(Names().empty());
+}
+
+TEST_F(Files, ASymbolicLinkIsReplacedNotWrittenThrough) {
+  WriteFile("elsewhere.txt", "precious");
+  ASSERT_EQ(symlink("elsewhere.txt", "CODER.app"), 0);
+  ASSERT_TRUE(Save("CODER.app", "application"));
+
+  struct stat info;
+  ASSERT_EQ(lstat("CODER.app", &info), 0);
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+  EXPECT_EQ(ReadFile("CODER.app"), "application");
+  EXPECT_EQ(ReadFile("elsewhere.txt"), "precious");
+}
+
+TEST_F(Files, ADirectoryOfThatNameFails) {
+  ASSERT_EQ(mkdir("CODER.app", 0755), 0);
+  EXPECT_EQ(platform::FileCreate("CODER.app"), platform::kNoFile);
+  EXPECT_STREQ(platform::FileErrorText(), "Is a directory");
+  EXPECT_EQ(Names(), std::vector<std::string>{"CODER.app"});
+}
+
+TEST_F(Files, AMissingDirectoryOrABadHandleFails) {
+  EXPECT_EQ(platform::FileCreate("no-such-dir/CODER.app"), platform::kNoFile);
+  EXPECT_STREQ(platform::FileErrorText(), "No such file or directory");
+  EXPECT_FALSE(platform::FileWrite(platform::kNoFile, "x", 1));
+  EXPECT_FALSE(platform::FileClose(7));
+  EXPECT_STREQ(platform::FileErrorText(), "Bad file descriptor");
+}
+
+TEST_F(Files, FilesInAnotherDirectoryGetTheirTemporaryThere) {
+  ASSERT_EQ(mkdir("sub", 0755), 0);
+  const platform::FileHandle file = platform::FileCreate("sub/TRACKER.app");
+  ASSERT_NE(file, platform::kNoFile);
+  EXPECT_EQ(Names(), std::vector<std::string>{"sub"});
+  ASSERT_TRUE(platform::FileClose(file));
+  EXPECT_EQ(ReadFile("sub/TRACKER.app"), "");
+}
+
+}  // namespace

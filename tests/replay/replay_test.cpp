@@ -1,0 +1,286 @@
+#include "platform/headless/replay.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/headless/headless_machine.h"
+#include "support/png_file.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using headless::Replay;
+using headless::ReplayOptions;
+using headless::ScriptError;
+
+// What the stand-in programs saw, for the tests to compare.
+struct Seen {
+  bool ran = false;
+  std::vector<int> keys;
+  std::vector<std::string> events;
+};
+Seen seen;
+
+// Reads keys until Esc.
+int EchoKeys() {
+  seen.ran = true;
+  for (;;) {
+    const uint8_t key = platform::ReadKey();
+    seen.keys.push_back(key);
+    if (key == 27) return 0;
+  }
+}
+
+// Waits for a key in a polling loop, then notes how many bytes were waiting at once.
+int CountTypedAhead() {
+  seen.ran = true;
+  for (int round = 0; round < 2; ++round) {
+    while (!platform::KeyPressed()) {
+    }
+    int bytes = 0;
+    while (platform::KeyPressed()) {
+      platform::ReadKey();
+      ++bytes;
+    }
+    seen.keys.push_back(bytes);
+  }
+  return 0;
+}
+
+// A screen that changes with every key: all pixels show the number of keys read so far.
+int PaintPerKey() {
+  seen.ran = true;
+  platform::SetGraphicsMode();
+  for (uint8_t colour = 1;; ++colour) {
+    for (int i = 0; i < platform::kScreenBytes; ++i) platform::Screen()[i] = colour;
+    platform::SetPaletteEntry(colour, 63, static_cast<uint8_t>(colour * 10), 1);
+    platform::WaitRetrace();
+    if (platform::ReadKey() == 27) return 0;
+  }
+}
+
+// The role menu's way of polling: the keyboard, then the mouse, noting each change of buttons
+// or position; ends on a key.
+int PollLikeAMenu() {
+  seen.ran = true;
+  platform::SetGraphicsMode();
+  platform::MouseDriverReset();
+  platform::MouseDriverShow();
+  uint16_t lastButtons = 0, lastX = 0, lastY = 0;
+  for (;;) {
+    if (platform::KeyPressed()) {
+      seen.keys.push_back(platform::ReadKey());
+      return 7;
+    }
+    uint16_t buttons = 0, x = lastX, y = lastY;
+    platform::MouseDriverGetState(buttons, x, y);
+    if (buttons != lastButtons || x != lastX || y != lastY) {
+      seen.events.push_back(std::to_string(buttons) + "@" + std::to_string(x) + "," +
+                            std::to_string(y));
+    }
+    lastButtons = buttons;
+    lastX = x;
+    lastY = y;
+  }
+}
+
+class ReplayEngine : public ::testing::Test {
+ protected:
+  ReplayEngine() : inside_(dir_.Path()) { seen = {}; }
+
+  headless::ReplayResult Run(const std::string& script, headless::Program program,
+                             ReplayOptions options = {}) {
+    return Replay(script, "test.script", options, program);
+  }
+
+  test_support::TempDir dir_;
+  test_support::InDirectory inside_;
+};
+
+TEST_F(ReplayEngine, ScriptsThatCannotBeReadNameTheLineAndRunNothing) {
+  const struct {
+    const char* script;
+    int line;
+    const char* message;
+  } cases[] = {
+      {"jump", 1, "unknown command 'jump'"},
+      {"# a comment\n\n   \nkey Foo\n", 4, "unknown key name 'Foo'"},
+      {"key enter", 1, "unknown key name 'enter'"},
+      {"key", 1, "key needs a key name"},
+      {"key a b", 1, "key takes one key name"},
+      {"keys", 1, "keys needs at least one key name"},
+      {"keys a Bogus", 1, "unknown key name 'Bogus'"},
+      {"type", 1, "type needs the text to type"},
+      {"type ", 1, "type needs the text to type"},
+      {"type \x01", 1, "type: no key types the character U+0001"},
+      {"type \xFF", 1, "type: the text is not UTF-8"},
+      {"mouse 10", 1, "mouse needs X and Y"},
+      {"mouse 1 2 3", 1, "mouse needs X and Y"},
+      {"mouse 320 0", 1, "mouse X must be a number 0..319, not '320'"},
+      {"mouse 0 200", 1, "mouse Y must be a number 0..199, not '200'"},
+      {"mouse -1 0", 1, "mouse X must be a number 0..319, not '-1'"},
+      {"mouse 1x 0", 1, "mouse X must be a number 0..319, not '1x'"},
+      {"press", 1, "press needs a button: left, right or middle"},
+      {"click up", 1, "unknown button 'up'"},
+      {"release left right", 1, "release takes one button"},
+      {"shot", 1, "shot needs a FILE.png"},
+      {"shot title.jpg", 1, "shot needs a file name ending in .png"},
+      {"shot a b.png", 1, "shot takes one file name"},
+      {"key a\r\nkey b\r\nKey c\r\n", 3, "unknown command 'Key'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    seen = {};
+    try {
+      Run(c.script, EchoKeys);
+      ADD_FAILURE() << "no error";
+    } catch (const ScriptError& error) {
+      EXPECT_EQ(error.line, c.line);
+      EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+    }
+    EXPECT_FALSE(seen.ran);
+  }
+}
+
+TEST_F(ReplayEngine, KeysArriveAsTheProgramReadsThem) {
+  const auto result =
+      Run("# every way to give a key\n"
+          "key a\n"
+          "key @\n"
+          "key \xC3\xA9\n"  // é, a code page 437 character
+          "type b c  \n"
+          "key Up\n"
+          "keys Space Tab Backspace Del\n"
+          "key Enter\n"
+          "key Esc\n",
+          EchoKeys);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.left, 0);
+  EXPECT_EQ(seen.keys, (std::vector<int>{'a', '@', 0x82, 'b', ' ', 'c', ' ', ' ', 0, 72, ' ', 9, 8,
+                                         0, 83, 13, 27}));
+}
+
+TEST_F(ReplayEngine, EveryNamedKeyHasItsCode) {
+  Run("keys Home End PgUp PgDn Ins Left Right Down\nkey Esc", EchoKeys);
+  EXPECT_EQ(seen.keys,
+            (std::vector<int>{0, 71, 0, 79, 0, 73, 0, 81, 0, 82, 0, 75, 0, 77, 0, 80, 27}));
+}
+
+TEST_F(ReplayEngine, KeysLinesTypeAheadWhileKeyLinesComeOneAtATime) {
+  Run("keys a b c\ntype xy", CountTypedAhead);
+  EXPECT_EQ(seen.keys, (std::vector<int>{3, 1}));
+  // Typed ahead beyond what the keyboard buffer holds: the extra keys are lost.
+  seen = {};
+  Run("keys a b c d e f g h i j k l m n o p q\nkey z", CountTypedAhead);
+  EXPECT_EQ(seen.keys, (std::vector<int>{15, 1}));
+}
+
+TEST_F(ReplayEngine, AShotShowsTheScreenAfterTheProgramHandledEverythingBefore) {
+  const auto result = Run("shot first.png\nkey a\nkey b\nshot third.png\nkey Esc\n", PaintPerKey);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_TRUE(result.failedShots.empty());
+
+  const test_support::PngImage first = test_support::ReadPng("first.png");
+  ASSERT_EQ(first.error, "");
+  EXPECT_EQ(first.width, 320u);
+  EXPECT_EQ(first.height, 200u);
+  EXPECT_EQ(first.colourType, 3);
+  EXPECT_EQ(first.bitDepth, 8);
+  ASSERT_EQ(first.palette.size(), 256u);
+  EXPECT_EQ(first.pixels[0], 1);
+  EXPECT_EQ(first.pixels[63999], 1);
+  // As the display shows it: 6-bit components widened to 8 bits.
+  EXPECT_EQ(first.palette[1], (std::array<uint8_t, 3>{255, 40, 4}));
+  EXPECT_EQ(first.palette[4], (std::array<uint8_t, 3>{170, 0, 0}));  // a standard colour
+  EXPECT_EQ(first.palette[2], (std::array<uint8_t, 3>{0, 170, 0}));  // not yet changed
+
+  const test_support::PngImage third = test_support::ReadPng("third.png");
+  ASSERT_EQ(third.error, "");
+  EXPECT_EQ(third.pixels[12345], 3);
+  EXPECT_EQ(third.palette[3], (std::array<uint8_t, 3>{255, 121, 4}));
+}
+
+TEST_F(ReplayEngine, ShotsShowThePointerWhereTheProgramShowsIt) {
+  Run("mouse 100 50\nshot pointer.png\nkey q\n", PollLikeAMenu);
+  const test_support::PngImage shot = test_support::ReadPng("pointer.png");
+  ASSERT_EQ(shot.error, "");
+  // The driver's own arrow: black tip, light inside, the Screen (0) beside it.
+  EXPECT_EQ(shot.pixels[50 * 320 + 100], 0);
+  EXPECT_EQ(shot.pixels[51 * 320 + 101], 15);
+  EXPECT_EQ(shot.pixels[52 * 320 + 102], 15);
+  EXPECT_EQ(shot.pixels[50 * 320 + 99], 0);
+  int light = 0;
+  for (uint8_t pixel : shot.pixels) light += pixel == 15;
+  EXPECT_GT(light, 20);
+}
+
+TEST_F(ReplayEngine, PointerLinesMoveAndClickOnSeparateWaits) {
+  const auto result =
+      Run("mouse 10 20\nclick left\npress right\nmouse 319 199\nkey q", PollLikeAMenu);
+  EXPECT_EQ(result.status, 7);
+  EXPECT_EQ(seen.events, (std::vector<std::string>{"0@320,100", "0@20,20", "1@20,20", "0@20,20",
+                                                   "2@20,20", "2@638,199"}));
+  EXPECT_EQ(seen.keys, std::vector<int>{'q'});
+}
+
+TEST_F(ReplayEngine, PointerLinesChangeNothingWithoutAMouse) {
+  ReplayOptions options;
+  options.mouseInstalled = false;
+  const auto result = Run("mouse 10 20\nclick middle\nkey q", PollLikeAMenu, options);
+  EXPECT_EQ(result.status, 7);
+  EXPECT_TRUE(seen.events.empty());
+  EXPECT_EQ(result.left, 0);
+}
+
+TEST_F(ReplayEngine, ARunThatOutlivesItsScriptIsCutOffAndCounted) {
+  const auto result = Run("key a\n", [] {
+    for (int i = 0; i < 5; ++i) platform::WaitRetrace();
+    platform::WaitMilliseconds(200);
+    return EchoKeys();
+  });
+  EXPECT_EQ(result.status, headless::kCutOffStatus);
+  EXPECT_EQ(result.frames, 5);
+  EXPECT_EQ(result.waitedMs, 200);
+  EXPECT_EQ(result.left, 0);
+  EXPECT_EQ(seen.keys, std::vector<int>{'a'});
+}
+
+TEST_F(ReplayEngine, LinesNeverUsedAreLeft) {
+  // Each key of a type line and each half of a click is a line of its own; a shot after the
+  // last line used is never taken.
+  const auto result =
+      Run("key Esc\n# not counted\n\ntype bc\nclick left\nshot late.png\n", EchoKeys);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.left, 5);
+  EXPECT_TRUE(dir_.Names().empty());
+}
+
+TEST_F(ReplayEngine, AShotThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
+  const auto result = Run("shot missing/dir.png\nkey Esc\n", EchoKeys);
+  EXPECT_EQ(result.status, 0);
+  ASSERT_EQ(result.failedShots.size(), 1u);
+  EXPECT_EQ(result.failedShots[0],
+            "test.script:1: cannot write shot missing/dir.png: No such file or directory");
+  EXPECT_EQ(seen.keys, std::vector<int>{27});
+}
+
+TEST_F(ReplayEngine, TheMachineIsFreshAndTheOptionsReachIt) {
+  headless::TypeKey('x');  // left over from before: gone when the run starts
+  ReplayOptions options;
+  options.dateFixed = true;
+  options.date = {1999, 12, 31};
+  const auto result = Run(
+      "key Esc",
+      [] {
+        const platform::Date today = platform::Today();
+        if (today.year != 1999 || today.month != 12 || today.day != 31) return 1;
+        return EchoKeys();
+      },
+      options);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(seen.keys, std::vector<int>{27});
+}
+
+}  // namespace
