@@ -176,14 +176,19 @@ bool FileClose(FileHandle file) {
     Discard(*entry);
     return false;
   }
-  if (fsync(entry->fd) != 0) {
+  int synced;
+  while ((synced = fsync(entry->fd)) != 0 && errno == EINTR) {
+  }
+  if (synced != 0) {
     Fail(errno);
     Discard(*entry);
     return false;
   }
   const int fd = entry->fd;
   entry->fd = -1;
-  if (close(fd) != 0) {
+  // On Linux an interrupted close has still closed the file, and its bytes are on the device
+  // already: that is no reason to throw the save away.
+  if (close(fd) != 0 && errno != EINTR) {
     Fail(errno);
     Discard(*entry);
     return false;

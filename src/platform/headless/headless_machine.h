@@ -26,7 +26,8 @@ struct MachineOptions {
 };
 
 // A fresh machine, as at power-on: text mode, Screen and palette zero, empty keyboard buffer,
-// pointer at driver (0, 0) with no button down, clock at 0, no wait handler, no faults.
+// pointer at driver (0, 0) with no button down, clock at 0, no wait handler, no faults. The
+// files are the real ones and keep their faults (platform/common/file_faults.h).
 void StartMachine(const MachineOptions& options);
 
 // ---- Input ----------------------------------------------------------------------------------
@@ -43,9 +44,14 @@ void SetButton(int button, bool down);
 
 // Called when the program waits for input: it reads a key while none is waiting, or makes its
 // second input request in a row that gets nothing new (a key test finding no key, a mouse read
-// returning the same state as the read before it). The handler supplies input and returns
-// true, or returns false when nothing more will come; the machine then throws RunCutOff out of
-// the program's call.
+// returning the same state as the read before it). The input requests are the key test, the
+// key read and the mouse state read; the other driver calls and the clock are not. The first
+// mouse read after the start brings something new; without a driver no mouse read ever does.
+// The handler supplies input and returns true, or returns false when nothing more will come;
+// the machine then throws RunCutOff out of the program's call. After the handler the request
+// is answered with the new state, and the count of requests with nothing new starts again; a
+// key read goes on calling the handler until a key is there. With no handler set, a wait cuts
+// the run off, so a test whose program outlives its input ends instead of spinning.
 using WaitHandler = std::function<bool()>;
 void SetWaitHandler(WaitHandler handler);
 struct RunCutOff {};
@@ -82,7 +88,9 @@ PointerView Pointer();
 
 // The next AllocateMemory returns nullptr.
 void FailNextAllocation();
-// The console write number n (from 1, counted from now) and every later one fail.
+// The console write number n (from 1, counted from now) and every later one fail; each call of
+// ConsoleWrite, ConsoleWriteLineEnd and ConsoleSetColour is one write. n < 1 takes the fault
+// away.
 void FailConsoleWritesFrom(long n);
 
 }  // namespace headless
