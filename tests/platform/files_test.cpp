@@ -8,16 +8,14 @@
 
 #include "platform/common/file_faults.h"
 #include "platform/platform.h"
-#include "support/temp_dir.h"
+#include "support/file_text.h"
+#include "support/scratch_directory.h"
 
 namespace {
 
-using test_support::ReadFile;
-using test_support::WriteFile;
-
 class Files : public ::testing::Test {
  protected:
-  Files() : inside_(dir_.Path()) { platform::ResetFileState(); }
+  Files() { platform::ResetFileState(); }
   ~Files() override { platform::ResetFileState(); }
 
   // Creates, writes in two pieces and closes; the first failing step's result.
@@ -30,10 +28,9 @@ class Files : public ::testing::Test {
     return platform::FileClose(file) && ok;
   }
 
-  std::vector<std::string> Names() const { return dir_.Names(); }
+  std::vector<std::string> Names() const { return DirectoryNames(directory_.path()); }
 
-  test_support::TempDir dir_;
-  test_support::InDirectory inside_;
+  ScratchDirectory directory_;
 };
 
 TEST_F(Files, TheFileAppearsUnderItsNameOnlyWhenClosed) {
@@ -48,7 +45,7 @@ TEST_F(Files, TheFileAppearsUnderItsNameOnlyWhenClosed) {
 
   ASSERT_TRUE(platform::FileClose(file));
   EXPECT_EQ(Names(), std::vector<std::string>{"CODER.app"});
-  EXPECT_EQ(ReadFile("CODER.app"), "LINE 1\r\n");
+  EXPECT_EQ(ReadWholeFile("CODER.app"), "LINE 1\r\n");
   struct stat info;
   ASSERT_EQ(stat("CODER.app", &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0644u);
@@ -61,17 +58,17 @@ TEST_F(Files, TheFileAppearsUnderItsNameOnlyWhenClosed) {
 }
 
 TEST_F(Files, AnOldFileStaysWholeUntilTheNewOneReplacesIt) {
-  WriteFile("CODER.app", "old application");
+  WriteWholeFile("CODER.app", "old application");
   struct stat before;
   ASSERT_EQ(stat("CODER.app", &before), 0);
 
   const platform::FileHandle file = platform::FileCreate("CODER.app");
   ASSERT_NE(file, platform::kNoFile);
   ASSERT_TRUE(platform::FileWrite(file, "new", 3));
-  EXPECT_EQ(ReadFile("CODER.app"), "old application");
+  EXPECT_EQ(ReadWholeFile("CODER.app"), "old application");
   ASSERT_TRUE(platform::FileClose(file));
 
-  EXPECT_EQ(ReadFile("CODER.app"), "new");
+  EXPECT_EQ(ReadWholeFile("CODER.app"), "new");
   struct stat after;
   ASSERT_EQ(stat("CODER.app", &after), 0);
   EXPECT_NE(after.st_ino, before.st_ino);  // renamed into place, never rewritten in place
@@ -95,11 +92,11 @@ TEST_F(Files, AFailedSaveLeavesTheOldFileAndNoTemporary) {
   for (const auto& fault : faults) {
     SCOPED_TRACE(fault.what);
     platform::ResetFileState();
-    WriteFile("CODER.app", "old application");
+    WriteWholeFile("CODER.app", "old application");
     fault.arm();
     EXPECT_FALSE(Save("CODER.app", std::string(60, 'n')));
     EXPECT_STREQ(platform::FileErrorText(), fault.reason);
-    EXPECT_EQ(ReadFile("CODER.app"), "old application");
+    EXPECT_EQ(ReadWholeFile("CODER.app"), "old application");
     EXPECT_EQ(Names(), std::vector<std::string>{"CODER.app"});
   }
 }
@@ -117,15 +114,15 @@ TEST_F(Files, AFailedWriteMakesEveryLaterWriteAndTheCloseFail) {
 }
 
 TEST_F(Files, ASymbolicLinkIsReplacedNotWrittenThrough) {
-  WriteFile("elsewhere.txt", "precious");
+  WriteWholeFile("elsewhere.txt", "precious");
   ASSERT_EQ(symlink("elsewhere.txt", "CODER.app"), 0);
   ASSERT_TRUE(Save("CODER.app", "application"));
 
   struct stat info;
   ASSERT_EQ(lstat("CODER.app", &info), 0);
   EXPECT_TRUE(S_ISREG(info.st_mode));
-  EXPECT_EQ(ReadFile("CODER.app"), "application");
-  EXPECT_EQ(ReadFile("elsewhere.txt"), "precious");
+  EXPECT_EQ(ReadWholeFile("CODER.app"), "application");
+  EXPECT_EQ(ReadWholeFile("elsewhere.txt"), "precious");
 }
 
 TEST_F(Files, ADirectoryOfThatNameFails) {
@@ -149,7 +146,7 @@ TEST_F(Files, FilesInAnotherDirectoryGetTheirTemporaryThere) {
   ASSERT_NE(file, platform::kNoFile);
   EXPECT_EQ(Names(), std::vector<std::string>{"sub"});
   ASSERT_TRUE(platform::FileClose(file));
-  EXPECT_EQ(ReadFile("sub/TRACKER.app"), "");
+  EXPECT_EQ(ReadWholeFile("sub/TRACKER.app"), "");
 }
 
 }  // namespace

@@ -7,40 +7,29 @@
 
 #include "app/driver.h"
 #include "replay_tool.h"
-#include "support/png_file.h"
-#include "support/temp_dir.h"
+#include "support/file_text.h"
+#include "support/png_image.h"
+#include "support/scratch_directory.h"
 
 namespace {
 
 class RealProgram : public ::testing::Test {
  protected:
-  RealProgram() : inside_(dir_.Path()) {}
-
   int Run(const std::string& script, std::string& out, std::string& errors) {
-    test_support::WriteFile("run.script", script);
+    WriteWholeFile("run.script", script);
     const char* arguments[] = {"quor-appgen-replay", "--date", "2024-05-06", "run.script"};
     std::FILE* outFile = std::tmpfile();
     std::FILE* errorFile = std::tmpfile();
     const int status =
         replay_tool::RunReplayTool(4, arguments, app::RunProgram, outFile, errorFile);
-    out = Contents(outFile);
-    errors = Contents(errorFile);
+    out = StreamText(outFile);
+    errors = StreamText(errorFile);
     std::fclose(outFile);
     std::fclose(errorFile);
     return status;
   }
 
-  static std::string Contents(std::FILE* file) {
-    std::rewind(file);
-    std::string text;
-    char chunk[4096];
-    std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
-    return text;
-  }
-
-  test_support::TempDir dir_;
-  test_support::InDirectory inside_;
+  ScratchDirectory directory_;
 };
 
 TEST_F(RealProgram, EscAtTheTitleEndsWithTheColourBanner) {
@@ -50,10 +39,11 @@ TEST_F(RealProgram, EscAtTheTitleEndsWithTheColourBanner) {
   EXPECT_EQ(out.back(), '\n');
   EXPECT_EQ(errors.rfind("replay: frames=", 0), 0u) << errors;
   EXPECT_NE(errors.find(" left=0\n"), std::string::npos) << errors;
-  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"run.script", "title.png"}));
+  EXPECT_EQ(DirectoryNames(directory_.path()),
+            (std::vector<std::string>{"run.script", "title.png"}));
 
-  const test_support::PngImage title = test_support::ReadPng("title.png");
-  ASSERT_EQ(title.error, "");
+  IndexedImage title;
+  ASSERT_TRUE(ReadIndexedPng("title.png", title));
   EXPECT_EQ(title.palette.size(), 256u);
   EXPECT_EQ(title.palette[255], (std::array<uint8_t, 3>{255, 255, 255}));
 }
@@ -64,10 +54,11 @@ TEST_F(RealProgram, ASavedApplicationLandsInTheCurrentDirectory) {
                 "key Space\n",
                 out, errors),
             0);
-  const std::string application = test_support::ReadFile("CODER.app");
+  const std::string application = ReadWholeFile("CODER.app");
   EXPECT_NE(application.find("KESTREL"), std::string::npos);
   EXPECT_NE(application.find("\r\n"), std::string::npos);
-  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"CODER.app", "run.script"}));
+  EXPECT_EQ(DirectoryNames(directory_.path()),
+            (std::vector<std::string>{"CODER.app", "run.script"}));
 }
 
 TEST_F(RealProgram, AScriptThatRunsOutIsCutOff) {

@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "platform/headless/headless_machine.h"
-#include "support/png_file.h"
-#include "support/temp_dir.h"
+#include "support/file_text.h"
+#include "support/png_image.h"
+#include "support/scratch_directory.h"
 
 namespace {
 
@@ -88,15 +89,14 @@ int PollLikeAMenu() {
 
 class ReplayEngine : public ::testing::Test {
  protected:
-  ReplayEngine() : inside_(dir_.Path()) { seen = {}; }
+  ReplayEngine() { seen = {}; }
 
   headless::ReplayResult Run(const std::string& script, headless::Program program,
                              ReplayOptions options = {}) {
     return Replay(script, "test.script", options, program);
   }
 
-  test_support::TempDir dir_;
-  test_support::InDirectory inside_;
+  ScratchDirectory directory_;
 };
 
 TEST_F(ReplayEngine, ScriptsThatCannotBeReadNameTheLineAndRunNothing) {
@@ -182,10 +182,10 @@ TEST_F(ReplayEngine, AShotShowsTheScreenAfterTheProgramHandledEverythingBefore) 
   EXPECT_EQ(result.status, 0);
   EXPECT_TRUE(result.failedShots.empty());
 
-  const test_support::PngImage first = test_support::ReadPng("first.png");
-  ASSERT_EQ(first.error, "");
-  EXPECT_EQ(first.width, 320u);
-  EXPECT_EQ(first.height, 200u);
+  IndexedImage first;
+  ASSERT_TRUE(ReadIndexedPng("first.png", first));
+  EXPECT_EQ(first.width, 320);
+  EXPECT_EQ(first.height, 200);
   EXPECT_EQ(first.colourType, 3);
   EXPECT_EQ(first.bitDepth, 8);
   ASSERT_EQ(first.palette.size(), 256u);
@@ -196,16 +196,16 @@ TEST_F(ReplayEngine, AShotShowsTheScreenAfterTheProgramHandledEverythingBefore) 
   EXPECT_EQ(first.palette[4], (std::array<uint8_t, 3>{170, 0, 0}));  // a standard colour
   EXPECT_EQ(first.palette[2], (std::array<uint8_t, 3>{0, 170, 0}));  // not yet changed
 
-  const test_support::PngImage third = test_support::ReadPng("third.png");
-  ASSERT_EQ(third.error, "");
+  IndexedImage third;
+  ASSERT_TRUE(ReadIndexedPng("third.png", third));
   EXPECT_EQ(third.pixels[12345], 3);
   EXPECT_EQ(third.palette[3], (std::array<uint8_t, 3>{255, 121, 4}));
 }
 
 TEST_F(ReplayEngine, ShotsShowThePointerWhereTheProgramShowsIt) {
   Run("mouse 100 50\nshot pointer.png\nkey q\n", PollLikeAMenu);
-  const test_support::PngImage shot = test_support::ReadPng("pointer.png");
-  ASSERT_EQ(shot.error, "");
+  IndexedImage shot;
+  ASSERT_TRUE(ReadIndexedPng("pointer.png", shot));
   // The driver's own arrow: black tip, light inside, the Screen (0) beside it.
   EXPECT_EQ(shot.pixels[50 * 320 + 100], 0);
   EXPECT_EQ(shot.pixels[51 * 320 + 101], 15);
@@ -254,7 +254,7 @@ TEST_F(ReplayEngine, LinesNeverUsedAreLeft) {
       Run("key Esc\n# not counted\n\ntype bc\nclick left\nshot late.png\n", EchoKeys);
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.left, 5);
-  EXPECT_TRUE(dir_.Names().empty());
+  EXPECT_TRUE(DirectoryNames(directory_.path()).empty());
 }
 
 TEST_F(ReplayEngine, AShotThatCannotBeWrittenIsReportedAndTheRunGoesOn) {

@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "support/png_file.h"
-#include "support/temp_dir.h"
+#include "support/file_text.h"
+#include "support/png_image.h"
+#include "support/scratch_directory.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ struct ToolRun {
 
 class ReplayTool : public ::testing::Test {
  protected:
-  ReplayTool() : inside_(dir_.Path()) { programRan = false; }
+  ReplayTool() { programRan = false; }
 
   ToolRun Run(std::vector<const char*> arguments, headless::Program program = ColourfulProgram) {
     arguments.insert(arguments.begin(), "quor-appgen-replay");
@@ -61,31 +62,21 @@ class ReplayTool : public ::testing::Test {
     ToolRun run;
     run.status = replay_tool::RunReplayTool(static_cast<int>(arguments.size()), arguments.data(),
                                             program, out, errors);
-    run.out = Contents(out);
-    run.errors = Contents(errors);
+    run.out = StreamText(out);
+    run.errors = StreamText(errors);
     std::fclose(out);
     std::fclose(errors);
     return run;
   }
 
-  static std::string Contents(std::FILE* file) {
-    std::rewind(file);
-    std::string text;
-    char chunk[4096];
-    std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
-    return text;
-  }
-
-  test_support::TempDir dir_;
-  test_support::InDirectory inside_;
+  ScratchDirectory directory_;
 };
 
 constexpr const char* kUsage =
     "usage: quor-appgen-replay [--date YYYY-MM-DD] [--no-mouse] SCRIPT\n";
 
 TEST_F(ReplayTool, BadArgumentsAreRefusedBeforeAnythingRuns) {
-  test_support::WriteFile("s", "key Esc\n");
+  WriteWholeFile("s", "key Esc\n");
   const struct {
     std::vector<const char*> arguments;
     const char* message;
@@ -128,7 +119,7 @@ TEST_F(ReplayTool, HelpPrintsUsageAndSucceeds) {
 }
 
 TEST_F(ReplayTool, AScriptThatCannotBeReadNamesItsLine) {
-  test_support::WriteFile("bad.script", "key a\n\n# fine so far\nwiggle 3\n");
+  WriteWholeFile("bad.script", "key a\n\n# fine so far\nwiggle 3\n");
   ToolRun run = Run({"bad.script"});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.errors, "bad.script:4: unknown command 'wiggle'\n");
@@ -140,7 +131,7 @@ TEST_F(ReplayTool, AScriptThatCannotBeReadNamesItsLine) {
 }
 
 TEST_F(ReplayTool, ARunWritesTheConsoleAndEndsWithTheSummary) {
-  test_support::WriteFile("s", "key a\nkey Esc\nkey b\nclick left\n");
+  WriteWholeFile("s", "key a\nkey Esc\nkey b\nclick left\n");
   const ToolRun run = Run({"s"});
   EXPECT_EQ(run.status, 12);  // the program's own status: it read two keys
   EXPECT_EQ(run.out, "\x1b[93;5m\u2588 QUOR\n");
@@ -148,14 +139,14 @@ TEST_F(ReplayTool, ARunWritesTheConsoleAndEndsWithTheSummary) {
 }
 
 TEST_F(ReplayTool, ARunCutOffEndsWithStatusThree) {
-  test_support::WriteFile("s", "key a\n");
+  WriteWholeFile("s", "key a\n");
   const ToolRun run = Run({"--", "s"});
   EXPECT_EQ(run.status, 3);
   EXPECT_EQ(run.errors, "replay: frames=6 waited_ms=400 left=0\n");
 }
 
 TEST_F(ReplayTool, DateAndMouseOptionsReachTheMachine) {
-  test_support::WriteFile("s", "");
+  WriteWholeFile("s", "");
   EXPECT_EQ(Run({"--date", "2024-02-29", "--no-mouse", "s"}, CheckOptions).status, 0);
   EXPECT_EQ(Run({"--no-mouse", "--date=2024-02-29", "s"}, CheckOptions).status, 0);
   EXPECT_EQ(Run({"s", "--date", "2024-02-28", "--no-mouse"}, CheckOptions).status, 1);
@@ -163,12 +154,13 @@ TEST_F(ReplayTool, DateAndMouseOptionsReachTheMachine) {
 }
 
 TEST_F(ReplayTool, ShotsAreWrittenAndAFailedOneFailsTheRun) {
-  test_support::WriteFile("s", "shot title.png\nkey Esc\n");
+  WriteWholeFile("s", "shot title.png\nkey Esc\n");
   ToolRun run = Run({"s"}, ShowAndWait);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(test_support::ReadPng("title.png").error, "");
+  IndexedImage title;
+  EXPECT_TRUE(ReadIndexedPng("title.png", title));
 
-  test_support::WriteFile("s", "shot no/such/dir.png\nkey Esc\n");
+  WriteWholeFile("s", "shot no/such/dir.png\nkey Esc\n");
   run = Run({"s"}, ShowAndWait);
   EXPECT_EQ(run.status, replay_tool::kShotFailed);
   EXPECT_EQ(run.errors,
