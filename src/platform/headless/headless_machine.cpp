@@ -7,17 +7,13 @@
 #include "platform/common/console_writer.h"
 #include "platform/common/date.h"
 #include "platform/common/display_adapter.h"
+#include "platform/common/input_requests.h"
 #include "platform/common/keyboard_buffer.h"
 #include "platform/common/mouse_driver.h"
 
 namespace headless {
 
 namespace {
-
-struct MouseReading {
-  uint16_t buttons, x, y;
-  bool operator==(const MouseReading&) const = default;
-};
 
 struct Machine {
   MachineOptions options;
@@ -30,10 +26,7 @@ struct Machine {
   long retraces;
   long waitedMs;
   WaitHandler handler;
-  // Input requests in a row that got nothing new; the second one is a wait.
-  int idleRequests;
-  bool mouseReadBefore;
-  MouseReading lastMouseReading;
+  platform::InputRequests requests;
   bool failNextAllocation;
   long consoleWrites;
   long failConsoleFrom;  // 0: no fault
@@ -46,16 +39,7 @@ const bool kStarted = (StartMachine(MachineOptions{}), true);
 // The program waits for input: the handler brings the next input, and a run with nothing more
 // to come ends here, out of the program's call.
 void Wait() {
-  machine.idleRequests = 0;
   if (!machine.handler || !machine.handler()) throw RunCutOff{};
-}
-
-// A request that got nothing new. Returns true when it became a wait, after which the caller
-// answers with what the wait brought.
-bool NothingNew() {
-  if (++machine.idleRequests < 2) return false;
-  Wait();
-  return true;
 }
 
 bool ConsoleFaulted() {
@@ -76,9 +60,7 @@ void StartMachine(const MachineOptions& options) {
   machine.retraces = 0;
   machine.waitedMs = 0;
   machine.handler = nullptr;
-  machine.idleRequests = 0;
-  machine.mouseReadBefore = false;
-  machine.lastMouseReading = {};
+  platform::ResetInputRequests(machine.requests);
   machine.failNextAllocation = false;
   machine.consoleWrites = 0;
   machine.failConsoleFrom = 0;
@@ -192,16 +174,13 @@ void FreeMemory(void* block) {
 }
 
 bool KeyPressed() {
-  if (KeyByteWaiting(machine.keyboard)) {
-    machine.idleRequests = 0;
-    return true;
-  }
-  return headless::NothingNew() && KeyByteWaiting(machine.keyboard);
+  if (RequestIsWait(machine.requests, KeyByteWaiting(machine.keyboard))) headless::Wait();
+  return KeyByteWaiting(machine.keyboard);
 }
 
 uint8_t ReadKey() {
   while (!KeyByteWaiting(machine.keyboard)) headless::Wait();
-  machine.idleRequests = 0;
+  RequestIsWait(machine.requests, true);
   return TakeKeyByte(machine.keyboard);
 }
 
@@ -217,28 +196,12 @@ void MouseDriverHide() {
   DriverHide(machine.mouse);
 }
 
-// Without a driver the read brings nothing, ever; with one, the first read brings the state
-// and later ones bring something when the buttons or the position differ from the read before.
 void MouseDriverGetState(uint16_t& buttons, uint16_t& x, uint16_t& y) {
-  const auto reading = [] {
-    headless::MouseReading now{};
-    DriverGetState(machine.mouse, now.buttons, now.x, now.y);
-    return now;
-  };
-  const headless::MouseReading now = reading();
-  const bool isNew =
-      machine.mouse.installed && (!machine.mouseReadBefore || !(now == machine.lastMouseReading));
-  if (isNew) {
-    machine.idleRequests = 0;
-  } else {
-    headless::NothingNew();
+  if (RequestIsWait(machine.requests, MouseReadBringsNew(machine.requests, machine.mouse))) {
+    headless::Wait();
   }
-  if (!machine.mouse.installed) return;
-  machine.lastMouseReading = reading();
-  machine.mouseReadBefore = true;
-  buttons = machine.lastMouseReading.buttons;
-  x = machine.lastMouseReading.x;
-  y = machine.lastMouseReading.y;
+  RecordMouseRead(machine.requests, machine.mouse);
+  DriverGetState(machine.mouse, buttons, x, y);
 }
 
 void MouseDriverSetPosition(int16_t x, int16_t y) {
