@@ -1,0 +1,30 @@
+// What the PC's keyboard would have put into the BIOS buffer for a key the desktop reports:
+// typed characters come from the desktop's text input, so every layout types what its keys
+// show, and the keys that type no character come from the key events.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+
+namespace sdl {
+
+struct BiosKeystroke {
+  enum Kind { kNone, kCharacter, kExtended } kind;
+  uint8_t value;  // the character, or the scan code of an extended key
+};
+
+// Enter, Esc, Backspace, Tab, Ctrl+A..Z and the extended keys; kNone for everything that
+// arrives as text instead or that the program has no use for. Keypad keys count as the
+// extended keys printed on them while Num Lock is off.
+BiosKeystroke TranslateKeyDown(SDL_Keycode key, SDL_Scancode scancode, uint16_t modifiers);
+
+// True for the key that switches between the window and desktop fullscreen (Alt+Enter).
+bool IsFullscreenToggle(SDL_Keycode key, uint16_t modifiers);
+
+// The code page 437 bytes of typed UTF-8 text; characters the code page lacks and
+// malformed sequences are dropped.
+std::string TextToCodePage437(const char* utf8);
+
+}  // namespace sdl

@@ -1,0 +1,100 @@
+#include "platform/sdl/presenter.h"
+
+#include <cstring>
+
+namespace sdl {
+
+namespace {
+
+bool IsPacked32(Uint32 format) {
+  return !SDL_ISPIXELFORMAT_FOURCC(format) && SDL_PIXELTYPE(format) == SDL_PIXELTYPE_PACKED32 &&
+         SDL_BYTESPERPIXEL(format) == 4;
+}
+
+Uint32 TextureFormat(SDL_Renderer* renderer, Uint32 windowFormat) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0) return SDL_PIXELFORMAT_RGB888;
+  for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
+    if (info.texture_formats[i] == windowFormat && IsPacked32(windowFormat)) return windowFormat;
+  }
+  for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
+    if (IsPacked32(info.texture_formats[i])) return info.texture_formats[i];
+  }
+  return SDL_PIXELFORMAT_RGB888;
+}
+
+}  // namespace
+
+bool StartPresenter(Presenter& presenter, SDL_Renderer* renderer, Uint32 windowFormat,
+                    std::string& error) {
+  std::memset(&presenter, 0, sizeof presenter);
+  presenter.renderer = renderer;
+  const Uint32 format = TextureFormat(renderer, windowFormat);
+  presenter.format = SDL_AllocFormat(format);
+  presenter.texture = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING,
+                                        platform::kScreenWidth, platform::kScreenHeight);
+  if (presenter.format == nullptr || presenter.texture == nullptr) {
+    error = SDL_GetError();
+    StopPresenter(presenter);
+    return false;
+  }
+  // Each pixel is opaque; blending would only cost time.
+  SDL_SetTextureBlendMode(presenter.texture, SDL_BLENDMODE_NONE);
+  SDL_SetTextureScaleMode(presenter.texture, SDL_ScaleModeNearest);
+  return true;
+}
+
+void StopPresenter(Presenter& presenter) {
+  if (presenter.texture != nullptr) SDL_DestroyTexture(presenter.texture);
+  if (presenter.format != nullptr) SDL_FreeFormat(presenter.format);
+  presenter.texture = nullptr;
+  presenter.format = nullptr;
+  presenter.renderer = nullptr;
+  presenter.shownValid = false;
+}
+
+bool FrameChanged(Presenter& presenter, const platform::DisplayAdapter& display,
+                  const platform::MouseDriver& mouse) {
+  std::memcpy(presenter.composed, display.screen, platform::kScreenBytes);
+  platform::CompositePointer(mouse, display.videoMode, presenter.composed);
+  return !presenter.shownValid ||
+         std::memcmp(presenter.composed, presenter.shownPixels, platform::kScreenBytes) != 0 ||
+         std::memcmp(display.palette, presenter.shownPalette, sizeof presenter.shownPalette) != 0;
+}
+
+void ConvertIndices(const uint8_t* indices, const uint32_t colours[256], uint32_t* pixels,
+                    int pitchBytes) {
+  auto* row = reinterpret_cast<unsigned char*>(pixels);
+  for (int y = 0; y < platform::kScreenHeight; ++y) {
+    auto* out = reinterpret_cast<uint32_t*>(row);
+    const uint8_t* in = indices + y * platform::kScreenWidth;
+    for (int x = 0; x < platform::kScreenWidth; ++x) out[x] = colours[in[x]];
+    row += pitchBytes;
+  }
+}
+
+void DrawFrame(Presenter& presenter, const platform::DisplayAdapter& display,
+               const PictureRect& picture) {
+  for (int i = 0; i < 256; ++i) {
+    presenter.colours[i] =
+        SDL_MapRGB(presenter.format, platform::WidenComponent(display.palette[i][0]),
+                   platform::WidenComponent(display.palette[i][1]),
+                   platform::WidenComponent(display.palette[i][2]));
+  }
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(presenter.texture, nullptr, &pixels, &pitch) == 0) {
+    ConvertIndices(presenter.composed, presenter.colours, static_cast<uint32_t*>(pixels), pitch);
+    SDL_UnlockTexture(presenter.texture);
+  }
+  std::memcpy(presenter.shownPixels, presenter.composed, platform::kScreenBytes);
+  std::memcpy(presenter.shownPalette, display.palette, sizeof presenter.shownPalette);
+  presenter.shownValid = true;
+
+  SDL_SetRenderDrawColor(presenter.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(presenter.renderer);
+  const SDL_Rect place{picture.x, picture.y, picture.width, picture.height};
+  SDL_RenderCopy(presenter.renderer, presenter.texture, nullptr, &place);
+}
+
+}  // namespace sdl

@@ -1,0 +1,52 @@
+// How the VGA's picture reaches the window: the Screen's palette indices and the composited
+// pointer go through the current palette into a streaming texture, which the renderer
+// stretches into the letterboxed picture. SDL has no palette textures, so every shown frame is
+// converted; a frame is only converted and shown when it differs from the one on display.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+
+#include "platform/common/display_adapter.h"
+#include "platform/common/mouse_driver.h"
+#include "platform/sdl/letterbox.h"
+
+namespace sdl {
+
+struct Presenter {
+  SDL_Renderer* renderer;
+  SDL_Texture* texture;
+  SDL_PixelFormat* format;  // the texture's
+  // What the display shows now and what was last drawn: indices with the pointer on top, and
+  // the 6-bit palette.
+  uint8_t composed[platform::kScreenBytes];
+  uint8_t shownPixels[platform::kScreenBytes];
+  uint8_t shownPalette[256][3];
+  bool shownValid;
+  uint32_t colours[256];  // the palette as texture pixels
+};
+
+// The texture takes the format of the window's own pixels when the renderer can use it, so
+// that the software renderer's stretch into the window is a plain copy without a conversion
+// per pixel; otherwise the renderer's first 32-bit format.
+bool StartPresenter(Presenter& presenter, SDL_Renderer* renderer, Uint32 windowFormat,
+                    std::string& error);
+void StopPresenter(Presenter& presenter);
+
+// Composes what the display shows at this moment into `composed`; true when that or the
+// palette differs from the last frame drawn.
+bool FrameChanged(Presenter& presenter, const platform::DisplayAdapter& display,
+                  const platform::MouseDriver& mouse);
+
+// Converts `composed` through the palette into the texture and draws it into the picture's
+// place, black around it. The caller presents.
+void DrawFrame(Presenter& presenter, const platform::DisplayAdapter& display,
+               const PictureRect& picture);
+
+// The palette-to-pixel step alone: indices through a colour table into rows of 32-bit pixels.
+void ConvertIndices(const uint8_t* indices, const uint32_t colours[256], uint32_t* pixels,
+                    int pitchBytes);
+
+}  // namespace sdl

@@ -1,0 +1,19 @@
+// The window machine: the program's VGA shown in an SDL2 window, the desktop's keyboard and
+// pointer feeding the BIOS keyboard buffer and the mouse driver, a 70 Hz clock against real
+// time, and the text console on the terminal that started the program.
+#pragma once
+
+#include <string>
+
+namespace sdl {
+
+// Opens the window, black until the program shows its first picture. False, with the reason
+// as one line, when no real display can be had: SDL cannot start its video, or it would only
+// run invisibly (its offscreen or dummy driver).
+bool OpenWindowMachine(std::string& error);
+
+// Closes the window if the program has not, and gives the terminal back with its own
+// attribute. False when that last write to standard output failed.
+bool CloseWindowMachine();
+
+}  // namespace sdl
