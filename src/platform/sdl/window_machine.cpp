@@ -1,6 +1,7 @@
 #include "platform/sdl/window_machine.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -32,6 +33,10 @@ constexpr int kWindowWidth = 960;
 constexpr int kWindowHeight = 720;
 constexpr Nanoseconds kMillisecond = 1'000'000;
 constexpr Nanoseconds kLongestHeldRelease = 50 * kMillisecond;
+// The longest sleep in one wait for input. The program's wait is only inferred from its
+// polling; should it ever be taken for waiting while it still had something to draw, the
+// picture is late by this much at most rather than until the next event.
+constexpr int kLongestSleepMs = 100;
 
 // Setting this variable makes the machine write one line to standard error per retrace, per
 // frame shown and per key, with the monotonic time and the process's CPU time, so that pacing,
@@ -297,7 +302,7 @@ void WaitForEvent() {
     CheckStopSignal();
     return;
   }
-  int timeout = -1;
+  int timeout = kLongestSleepMs;
   if (ShowFrame() == FrameShown::kTooSoon) {
     const Nanoseconds wait = NextRetrace(machine.clock, MonotonicNow()) - MonotonicNow();
     timeout = static_cast<int>(std::max<Nanoseconds>(1, (wait + kMillisecond - 1) / kMillisecond));
@@ -332,6 +337,20 @@ void CloseWindow() {
   machine.window = nullptr;
 }
 
+// SDL tries one video driver after another, and the libraries of those that fail may print
+// their own complaints; what matters comes back from SDL_GetError and is said in one line.
+bool StartVideo() {
+  std::fflush(stderr);
+  const int saved = dup(STDERR_FILENO);
+  const int quiet = open("/dev/null", O_WRONLY);
+  if (saved >= 0 && quiet >= 0) dup2(quiet, STDERR_FILENO);
+  const bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
+  if (saved >= 0 && quiet >= 0) dup2(saved, STDERR_FILENO);
+  if (saved >= 0) close(saved);
+  if (quiet >= 0) close(quiet);
+  return started;
+}
+
 bool WantFrameLog() {
   const char* value = std::getenv(kFrameLogVariable);
   return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
@@ -360,7 +379,7 @@ bool OpenWindowMachine(std::string& error) {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
 
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+  if (!StartVideo()) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
   }
@@ -463,7 +482,11 @@ void SetPaletteEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
   WritePaletteEntry(machine.display, index, red, green, blue);
 }
 
+// Requests on either side of a frame or a pause are not in a row: the program was busy between
+// them. Otherwise the key test that empties the buffer before a page, after the fade that
+// follows the role menu's last poll, would be taken for a wait before the page is drawn.
 void WaitRetrace() {
+  machine.requests.nothingNew = 0;
   sdl::Pump();
   sdl::SleepUntil(sdl::NextRetrace(machine.clock, sdl::MonotonicNow()));
   sdl::Log("retrace");
@@ -549,6 +572,7 @@ Date Today() {
 // Keys typed meanwhile are taken into the buffer and the window keeps answering the desktop;
 // a frame drawn before the wait is shown at once.
 void WaitMilliseconds(uint16_t milliseconds) {
+  machine.requests.nothingNew = 0;
   const sdl::Nanoseconds deadline =
       sdl::MonotonicNow() + static_cast<sdl::Nanoseconds>(milliseconds) * sdl::kMillisecond;
   for (;;) {

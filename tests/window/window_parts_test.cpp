@@ -1,0 +1,221 @@
+// The parts of the window machine that need no display: which BIOS keys the desktop's keys
+// become, where the picture goes in a window of any shape, and the 70 Hz clock.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/sdl/keys.h"
+#include "platform/sdl/letterbox.h"
+#include "platform/sdl/presenter.h"
+#include "platform/sdl/retrace_clock.h"
+
+namespace {
+
+using sdl::BiosKeystroke;
+
+struct KeyCase {
+  const char* name;
+  SDL_Keycode key;
+  SDL_Scancode scancode;
+  uint16_t modifiers;
+  BiosKeystroke::Kind kind;
+  uint8_t value;
+};
+
+TEST(WindowKeys, KeysThatTypeNoCharacterBecomeTheBiosKeys) {
+  constexpr auto C = BiosKeystroke::kCharacter;
+  constexpr auto E = BiosKeystroke::kExtended;
+  constexpr auto N = BiosKeystroke::kNone;
+  const KeyCase cases[] = {
+      {"Enter", SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE, C, 13},
+      {"keypad Enter", SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, KMOD_NUM, C, 13},
+      {"Esc", SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE, C, 27},
+      {"Backspace", SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, KMOD_NONE, C, 8},
+      {"Tab", SDLK_TAB, SDL_SCANCODE_TAB, KMOD_NONE, C, 9},
+      {"Ctrl+A", SDLK_a, SDL_SCANCODE_A, KMOD_LCTRL, C, 1},
+      {"Ctrl+Z", SDLK_z, SDL_SCANCODE_Z, KMOD_RCTRL, C, 26},
+      {"AltGr+Q types through text", SDLK_q, SDL_SCANCODE_Q, KMOD_LCTRL | KMOD_RALT, N, 0},
+      {"plain letter types through text", SDLK_a, SDL_SCANCODE_A, KMOD_NONE, N, 0},
+      {"Up", SDLK_UP, SDL_SCANCODE_UP, KMOD_NONE, E, 72},
+      {"Down", SDLK_DOWN, SDL_SCANCODE_DOWN, KMOD_NONE, E, 80},
+      {"Left", SDLK_LEFT, SDL_SCANCODE_LEFT, KMOD_NONE, E, 75},
+      {"Right", SDLK_RIGHT, SDL_SCANCODE_RIGHT, KMOD_NONE, E, 77},
+      {"PgUp", SDLK_PAGEUP, SDL_SCANCODE_PAGEUP, KMOD_NONE, E, 73},
+      {"PgDn", SDLK_PAGEDOWN, SDL_SCANCODE_PAGEDOWN, KMOD_NONE, E, 81},
+      {"Home", SDLK_HOME, SDL_SCANCODE_HOME, KMOD_NONE, E, 71},
+      {"End", SDLK_END, SDL_SCANCODE_END, KMOD_NONE, E, 79},
+      {"Ins", SDLK_INSERT, SDL_SCANCODE_INSERT, KMOD_NONE, E, 82},
+      {"Del", SDLK_DELETE, SDL_SCANCODE_DELETE, KMOD_NONE, E, 83},
+      {"keypad 8 without Num Lock", SDLK_KP_8, SDL_SCANCODE_KP_8, KMOD_NONE, E, 72},
+      {"keypad 2 without Num Lock", SDLK_KP_2, SDL_SCANCODE_KP_2, KMOD_NONE, E, 80},
+      {"keypad 4 without Num Lock", SDLK_KP_4, SDL_SCANCODE_KP_4, KMOD_NONE, E, 75},
+      {"keypad 6 without Num Lock", SDLK_KP_6, SDL_SCANCODE_KP_6, KMOD_NONE, E, 77},
+      {"keypad 9 without Num Lock", SDLK_KP_9, SDL_SCANCODE_KP_9, KMOD_NONE, E, 73},
+      {"keypad 3 without Num Lock", SDLK_KP_3, SDL_SCANCODE_KP_3, KMOD_NONE, E, 81},
+      {"keypad 7 without Num Lock", SDLK_KP_7, SDL_SCANCODE_KP_7, KMOD_NONE, E, 71},
+      {"keypad 1 without Num Lock", SDLK_KP_1, SDL_SCANCODE_KP_1, KMOD_NONE, E, 79},
+      {"keypad 0 without Num Lock", SDLK_KP_0, SDL_SCANCODE_KP_0, KMOD_NONE, E, 82},
+      {"keypad . without Num Lock", SDLK_KP_PERIOD, SDL_SCANCODE_KP_PERIOD, KMOD_NONE, E, 83},
+      {"keypad 8 with Num Lock types a digit", SDLK_KP_8, SDL_SCANCODE_KP_8, KMOD_NUM, N, 0},
+      {"keypad 5 without Num Lock", SDLK_KP_5, SDL_SCANCODE_KP_5, KMOD_NONE, N, 0},
+      {"F1", SDLK_F1, SDL_SCANCODE_F1, KMOD_NONE, N, 0},
+  };
+  for (const KeyCase& c : cases) {
+    const BiosKeystroke got = sdl::TranslateKeyDown(c.key, c.scancode, c.modifiers);
+    EXPECT_EQ(got.kind, c.kind) << c.name;
+    if (c.kind != BiosKeystroke::kNone) {
+      EXPECT_EQ(got.value, c.value) << c.name;
+    }
+  }
+}
+
+TEST(WindowKeys, AltEnterSwitchesFullscreenInsteadOfTypingEnter) {
+  EXPECT_TRUE(sdl::IsFullscreenToggle(SDLK_RETURN, KMOD_LALT));
+  EXPECT_TRUE(sdl::IsFullscreenToggle(SDLK_KP_ENTER, KMOD_RALT));
+  EXPECT_FALSE(sdl::IsFullscreenToggle(SDLK_RETURN, KMOD_NONE));
+  EXPECT_FALSE(sdl::IsFullscreenToggle(SDLK_a, KMOD_LALT));
+}
+
+TEST(WindowKeys, TypedTextBecomesCodePage437AndWhatItLacksIsDropped) {
+  EXPECT_EQ(sdl::TextToCodePage437("Az 9@"), "Az 9@");
+  // e acute, u umlaut, pound sign, Greek beta as the German sharp s: all in the code page.
+  EXPECT_EQ(sdl::TextToCodePage437("\xC3\xA9\xC3\xBC\xC2\xA3\xC3\x9F"), "\x82\x81\x9C\xE1");
+  // The euro sign, a CJK character and an emoji have no byte there.
+  EXPECT_EQ(sdl::TextToCodePage437("a\xE2\x82\xAC"
+                                   "b\xE4\xB8\xAD"
+                                   "c\xF0\x9F\x98\x80"),
+            "abc");
+  // Broken sequences are skipped without taking the next character with them.
+  EXPECT_EQ(sdl::TextToCodePage437("\xC3"
+                                   "x\x80y\xE2\x82"),
+            "xy");
+  // An overlong encoding of a slash is not a slash.
+  EXPECT_EQ(sdl::TextToCodePage437("\xC0\xAF"), "");
+  EXPECT_EQ(sdl::TextToCodePage437(nullptr), "");
+}
+
+TEST(WindowLetterbox, PictureKeepsFourToThreeBetweenBlackBars) {
+  struct Case {
+    int width, height;
+    sdl::PictureRect expected;
+  } cases[] = {
+      {960, 720, {0, 0, 960, 720}},      // the window as it opens
+      {1000, 600, {100, 0, 800, 600}},   // wide: bars left and right
+      {1280, 1024, {0, 32, 1280, 960}},  // tall: bars above and below
+      {1920, 1080, {240, 0, 1440, 1080}},
+      {321, 240, {0, 0, 320, 240}},  // one column over: no bar wider than rounding
+      {0, 0, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const sdl::PictureRect got = sdl::FitPicture(c.width, c.height);
+    EXPECT_EQ(got.x, c.expected.x) << c.width << "x" << c.height;
+    EXPECT_EQ(got.y, c.expected.y) << c.width << "x" << c.height;
+    EXPECT_EQ(got.width, c.expected.width) << c.width << "x" << c.height;
+    EXPECT_EQ(got.height, c.expected.height) << c.width << "x" << c.height;
+  }
+}
+
+TEST(WindowLetterbox, PointerPositionsMapToScreenPixelsAndBack) {
+  const sdl::PictureRect picture = sdl::FitPicture(1000, 600);  // 800x600 at x 100
+  int column = -1, row = -1;
+  EXPECT_TRUE(sdl::PixelAt(picture, 100.0, 0.0, column, row));
+  EXPECT_EQ(column, 0);
+  EXPECT_EQ(row, 0);
+  EXPECT_TRUE(sdl::PixelAt(picture, 899.9, 599.9, column, row));
+  EXPECT_EQ(column, 319);
+  EXPECT_EQ(row, 199);
+  // Rows are 3 output pixels tall here and columns 2.5 wide.
+  EXPECT_TRUE(sdl::PixelAt(picture, 100 + 2.5 * 17 + 1, 3.0 * 40 + 2.9, column, row));
+  EXPECT_EQ(column, 17);
+  EXPECT_EQ(row, 40);
+  // On the bars the pointer is held to the picture's nearest edge.
+  EXPECT_FALSE(sdl::PixelAt(picture, 20.0, 300.0, column, row));
+  EXPECT_EQ(column, 0);
+  EXPECT_EQ(row, 100);
+  EXPECT_FALSE(sdl::PixelAt(picture, 990.0, 700.0, column, row));
+  EXPECT_EQ(column, 319);
+  EXPECT_EQ(row, 199);
+
+  // The middle of every pixel maps back to that pixel, in the window as it opens and in an
+  // odd size whose pixels are not a whole number of output pixels.
+  for (const auto& size : {std::pair{960, 720}, std::pair{1013, 677}}) {
+    const sdl::PictureRect fitted = sdl::FitPicture(size.first, size.second);
+    for (int y = 0; y < 200; ++y) {
+      for (int x = 0; x < 320; ++x) {
+        double cx = 0, cy = 0;
+        sdl::PixelCentre(fitted, x, y, cx, cy);
+        ASSERT_TRUE(sdl::PixelAt(fitted, cx, cy, column, row));
+        ASSERT_EQ(column, x);
+        ASSERT_EQ(row, y);
+      }
+    }
+  }
+}
+
+TEST(WindowPresenter, IndicesGoThroughTheColourTableRowByRow) {
+  static uint8_t indices[320 * 200];
+  for (int i = 0; i < 320 * 200; ++i) indices[i] = static_cast<uint8_t>(i * 7);
+  uint32_t colours[256];
+  for (int i = 0; i < 256; ++i) colours[i] = 0xFF000000u | static_cast<uint32_t>(i) * 0x010101u;
+  // A pitch wider than a row, as a texture's may be; the padding stays untouched.
+  constexpr int kPitchPixels = 330;
+  static uint32_t pixels[kPitchPixels * 200];
+  for (uint32_t& p : pixels) p = 0x12345678u;
+  sdl::ConvertIndices(indices, colours, pixels, kPitchPixels * 4);
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      ASSERT_EQ(pixels[y * kPitchPixels + x], colours[indices[y * 320 + x]]);
+    }
+    for (int x = 320; x < kPitchPixels; ++x) ASSERT_EQ(pixels[y * kPitchPixels + x], 0x12345678u);
+  }
+}
+
+TEST(WindowRetraceClock, RetracesFallOnAFixedSeventyHertzGrid) {
+  const sdl::RetraceClock clock{1'000'000'000};
+  EXPECT_EQ(sdl::RetraceAt(clock, clock.origin), 0);
+  EXPECT_EQ(sdl::RetraceAt(clock, clock.origin - 1), -1);
+  for (int64_t n : {1, 2, 69, 70, 71, 64 * 1000 + 3}) {
+    const sdl::Nanoseconds at = sdl::RetraceTime(clock, n);
+    EXPECT_EQ(sdl::RetraceAt(clock, at), n);
+    EXPECT_EQ(sdl::RetraceAt(clock, at - 1), n - 1);
+    // A wait made at the very start of a retrace returns at the next one, not at once.
+    EXPECT_EQ(sdl::NextRetrace(clock, at), sdl::RetraceTime(clock, n + 1));
+  }
+  EXPECT_EQ(sdl::RetraceTime(clock, 70), clock.origin + 1'000'000'000);
+  // No drift over an hour of frames.
+  EXPECT_EQ(sdl::RetraceTime(clock, 70 * 3600), clock.origin + 3600LL * 1'000'000'000);
+}
+
+TEST(WindowRetraceClock, WaitsEndOnTheGridSoSixtyFourTakeSixtyFourFrames) {
+  const sdl::RetraceClock clock{sdl::MonotonicNow()};
+  sdl::SleepUntil(sdl::NextRetrace(clock, sdl::MonotonicNow()));
+  const sdl::Nanoseconds start = sdl::MonotonicNow();
+  std::vector<sdl::Nanoseconds> lateness;
+  for (int frame = 0; frame < 64; ++frame) {
+    // Work between waits, as a fade does, which a wait timed from its own call would add.
+    const sdl::Nanoseconds busyUntil = sdl::MonotonicNow() + 3'000'000;
+    while (sdl::MonotonicNow() < busyUntil) {
+    }
+    const sdl::Nanoseconds deadline = sdl::NextRetrace(clock, sdl::MonotonicNow());
+    sdl::SleepUntil(deadline);
+    const sdl::Nanoseconds woke = sdl::MonotonicNow();
+    ASSERT_GE(woke, deadline);
+    lateness.push_back(woke - deadline);
+  }
+  std::sort(lateness.begin(), lateness.end());
+  EXPECT_LT(lateness[lateness.size() / 2], 500'000) << "median lateness in ns";
+
+  // However late single waits were, the run ends on a retrace of the same grid: 64 frames,
+  // 914 ms within 1 %, or a whole frame more for each one a busy machine made it miss.
+  const double period = 1e9 / 70;
+  const double frames = static_cast<double>(sdl::MonotonicNow() - start) / period;
+  EXPECT_NEAR(frames, std::round(frames), 0.64 / 7) << frames;
+  EXPECT_GE(std::lround(frames), 64);
+  EXPECT_LE(std::lround(frames), 66) << "a heavily loaded machine";
+}
+
+}  // namespace
