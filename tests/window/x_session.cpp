@@ -209,7 +209,10 @@ XServer::~XServer() {
 }
 
 std::vector<std::string> XServer::Environment() const {
-  return {"DISPLAY=" + display_, "SDL_VIDEODRIVER=x11", "XAUTHORITY=/dev/null"};
+  // A sanitizer build's leak report at exit would be about the X libraries, not the program,
+  // and would change its exit status.
+  return {"DISPLAY=" + display_, "SDL_VIDEODRIVER=x11", "XAUTHORITY=/dev/null",
+          "ASAN_OPTIONS=detect_leaks=0"};
 }
 
 bool TakeRootShot(const std::vector<std::string>& environment, const std::filesystem::path& file,
