@@ -1,0 +1,319 @@
+// The whole program on the headless machine, driven by the fuzzer's bytes turned into keys,
+// pointer moves and button changes. Each run must end or be cut off within its bound, raise
+// no sanitizer report, leave no stray file, and any application file it wrote must be well
+// formed and hold exactly the answers the form ended with.
+//
+// The first byte sets the scene: bits 0-2 choose a role at once (0..5 for roles 1..6, so that
+// most inputs reach the form; 6 and 7 leave the role menu to the bytes), bits 3-4 put a fault
+// into the file calls (none, a create refused once, the disk full after a number of bytes
+// given by the next byte, a close that fails once), bit 5 runs without a mouse driver, bit 6
+// puts earlier application files in the directory, bit 7 makes the names symbolic links to
+// another file instead. Every later byte starts one event:
+//   0x00..0x1F  a key from a table of the keys that move around the form and answer prompts
+//   0x20..0x7E  that printable character
+//   0x7F        a burst: the next byte gives 1..32, then that many keys typed ahead at once
+//   0x80..0xBF  the pointer to (next byte + 64 * bit 0, the byte after that mod 200)
+//   0xC0..0xCF  button (bits 0-1: left, right, middle, left) goes down (bit 2) or up
+//   0xD0..0xDF  a left click: down, then up at the next wait
+//   0xE0..0xEF  the pointer onto the field of page-1 row (low bits + 1), in the click zone
+//   0xF0..0xFF  the next byte as a key: a character for even, a scan code for odd
+// Each wait of the program takes the next event; when none is left the run is cut off.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/driver.h"
+#include "app/driver_variables.h"
+#include "application_check.h"
+#include "form/form_model.h"
+#include "platform/common/file_faults.h"
+#include "platform/headless/headless_machine.h"
+
+namespace {
+
+struct Key {
+  bool extended;
+  uint8_t code;
+};
+
+enum class EventKind { Keys, Move, Button };
+
+struct Event {
+  EventKind kind = EventKind::Keys;
+  std::vector<Key> keys{};
+  int x = 0, y = 0;
+  int button = 0;
+  bool down = false;
+};
+
+Event KeyEvent(Key key) {
+  Event event;
+  event.keys.push_back(key);
+  return event;
+}
+
+constexpr uint8_t kEnter = 13, kEsc = 27, kBackspace = 8, kTab = 9;
+constexpr uint8_t kUp = 72, kDown = 80, kLeft = 75, kRight = 77, kPgUp = 73, kPgDn = 81, kHome = 71,
+                  kEnd = 79, kIns = 82, kDel = 83;
+
+// Weighted towards what reaches the editor, the other page and the save.
+constexpr Key kKeyTable[32] = {
+    {false, kEnter}, {false, kEnter}, {false, kEnter}, {false, kEnter}, {true, kDown},
+    {true, kDown},   {true, kDown},   {true, kUp},     {true, kUp},     {false, kEsc},
+    {false, kEsc},   {true, kPgUp},   {true, kPgDn},   {false, 'I'},    {false, 'Q'},
+    {false, 'Y'},    {false, 'y'},    {false, 'N'},    {false, 'R'},    {false, kBackspace},
+    {true, kLeft},   {true, kRight},  {true, kHome},   {true, kEnd},    {true, kIns},
+    {true, kDel},    {false, kTab},   {false, ' '},    {false, 'A'},    {false, '7'},
+    {false, 0xC4},   {true, 0},
+};
+
+struct Bytes {
+  const uint8_t* data;
+  std::size_t size;
+  std::size_t at = 0;
+  bool More() const { return at < size; }
+  uint8_t Next() { return at < size ? data[at++] : 0; }
+};
+
+Key KeyFromByte(uint8_t byte) {
+  if (byte < 0x20) return kKeyTable[byte];
+  return {false, byte};
+}
+
+std::vector<Event> Decode(Bytes& in) {
+  std::vector<Event> events;
+  while (in.More()) {
+    const uint8_t op = in.Next();
+    Event event;
+    if (op < 0x7F) {
+      event.keys.push_back(KeyFromByte(op));
+    } else if (op == 0x7F) {
+      const int count = in.Next() % 32 + 1;
+      for (int k = 0; k < count && in.More(); ++k) event.keys.push_back(KeyFromByte(in.Next()));
+    } else if (op < 0xC0) {
+      event.kind = EventKind::Move;
+      event.x = in.Next() + 64 * (op & 1);
+      event.y = in.Next() % 200;
+    } else if (op < 0xD0) {
+      event.kind = EventKind::Button;
+      event.button = (op & 3) == 3 ? 0 : op & 3;
+      event.down = (op & 4) != 0;
+    } else if (op < 0xE0) {
+      event.kind = EventKind::Button;
+      event.down = true;
+      events.push_back(event);
+      event.down = false;
+    } else if (op < 0xF0) {
+      event.kind = EventKind::Move;
+      event.x = 150;
+      event.y = 9 * ((op & 15) + 1) + 23;
+    } else {
+      event.keys.push_back({(op & 1) != 0, in.Next()});
+    }
+    events.push_back(std::move(event));
+  }
+  return events;
+}
+
+void Deliver(const Event& event) {
+  switch (event.kind) {
+    case EventKind::Keys:
+      for (const Key& key : event.keys) {
+        if (key.extended) {
+          headless::TypeExtendedKey(key.code);
+        } else {
+          headless::TypeKey(key.code);
+        }
+      }
+      break;
+    case EventKind::Move:
+      headless::MovePointer(event.x, event.y);
+      break;
+    case EventKind::Button:
+      headless::SetButton(event.button, event.down);
+      break;
+  }
+}
+
+[[noreturn]] void Fault(const std::string& what) {
+  std::fprintf(stderr, "quor-appgen-fuzz: %s\n", what.c_str());
+  std::abort();
+}
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream content;
+  content << file.rdbuf();
+  return content.str();
+}
+
+void WriteWhole(const std::string& path, std::string_view text) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(text.data(), static_cast<std::streamsize>(text.size()));
+  if (!file) Fault("cannot prepare " + path);
+}
+
+std::vector<std::string> Entries(const std::string& directory) {
+  std::vector<std::string> names;
+  DIR* dir = opendir(directory.c_str());
+  if (dir == nullptr) Fault("cannot list " + directory);
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(dir);
+  return names;
+}
+
+constexpr platform::Date kDate = {1996, 12, 2};
+constexpr std::string_view kEarlier = "an earlier application\r\n";
+constexpr std::string_view kElsewhere = "a file the links point to\r\n";
+constexpr int kMaxFrames = 10 + 64 + 10 + 25 + 64;
+
+struct Scene {
+  std::string home;     // where the fuzzer was started: its artifacts go there
+  std::string scratch;  // where the program runs
+};
+Scene scene;
+
+void Empty() {
+  for (const std::string& name : Entries(scene.scratch)) {
+    const std::string path = scene.scratch + "/" + name;
+    if (unlink(path.c_str()) != 0 && rmdir(path.c_str()) != 0) Fault("cannot remove " + path);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  char here[4096];
+  if (getcwd(here, sizeof here) == nullptr) Fault("no current directory");
+  scene.home = here;
+  // Memory-backed where there is such a place: every save ends with an fsync.
+  struct stat shm;
+  const char* base = stat("/dev/shm", &shm) == 0 && access("/dev/shm", W_OK) == 0 ? "/dev/shm"
+                     : std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR")
+                                                        : "/tmp";
+  std::string pattern = std::string(base) + "/quor-fuzz-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) Fault("cannot make a scratch directory");
+  scene.scratch = pattern;
+  std::atexit([] {
+    Empty();
+    rmdir(scene.scratch.c_str());
+  });
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  if (size == 0) return -1;
+  Bytes in{data, size};
+  const uint8_t setup = in.Next();
+  const int prefixRole = (setup & 7) < 6 ? (setup & 7) + 1 : 0;
+  const int fileFault = (setup >> 3) & 3;
+  const bool mouse = (setup & 0x20) == 0;
+  const bool earlier = (setup & 0x40) != 0;
+  const bool links = (setup & 0x80) != 0;
+  const long fullAfter = fileFault == 2 ? 16L * in.Next() : -1;
+
+  std::vector<Event> events;
+  if (prefixRole > 0) {
+    for (int k = 1; k < prefixRole; ++k) events.push_back(KeyEvent({true, kDown}));
+    events.push_back(KeyEvent({false, kEnter}));
+  }
+  for (Event& event : Decode(in)) events.push_back(std::move(event));
+
+  if (chdir(scene.scratch.c_str()) != 0) Fault("cannot enter " + scene.scratch);
+  Empty();
+  if (links) WriteWhole("elsewhere.txt", kElsewhere);
+  for (int16_t role = 1; role <= 6; ++role) {
+    const std::string name = fuzz::ApplicationFileNameFor(role);
+    if (links) {
+      if (symlink("elsewhere.txt", name.c_str()) != 0) Fault("cannot link " + name);
+    } else if (earlier) {
+      WriteWhole(name, kEarlier);
+    }
+  }
+
+  headless::MachineOptions options;
+  options.mouseInstalled = mouse;
+  options.dateFixed = true;
+  options.date = kDate;
+  headless::StartMachine(options);
+  platform::ResetFileState();
+  if (fileFault == 1) platform::FailNextFileCreate(EACCES);
+  if (fileFault == 2) platform::FailFileWritesAfter(fullAfter, ENOSPC);
+  if (fileFault == 3) platform::FailNextFileClose(EIO);
+
+  std::size_t next = 0;
+  long inputs = 0;  // events and the keys they brought
+  bool cutOff = false;
+  headless::SetWaitHandler([&] {
+    if (cutOff) Fault("the program went on waiting after its run was cut off");
+    if (next == events.size()) {
+      cutOff = true;
+      return false;
+    }
+    inputs += 1 + static_cast<long>(events[next].keys.size());
+    Deliver(events[next++]);
+    return true;
+  });
+  int status = -1;
+  bool caught = false;
+  try {
+    status = app::RunProgram();
+  } catch (const headless::RunCutOff&) {
+    caught = true;
+  }
+  headless::SetWaitHandler(nullptr);
+
+  if (caught != cutOff) Fault("a cut-off that did not come from the end of the input");
+  if (!caught && status != 0) Fault("exit status " + std::to_string(status));
+  if (headless::RetraceCount() > kMaxFrames) {
+    Fault(std::to_string(headless::RetraceCount()) + " frames in one run");
+  }
+  // The program waits only after an edit: 200 ms, or 600 for the sysop toggle. Each key can
+  // open one edit, and a held button one more on each pass, which polls and so takes an event.
+  if (headless::WaitedMilliseconds() > 600L * inputs) {
+    Fault(std::to_string(headless::WaitedMilliseconds()) + " ms waited for " +
+          std::to_string(inputs) + " keys and events");
+  }
+
+  const int16_t role = app::Driver.ChosenRole;
+  const std::string saved = fuzz::ApplicationFileNameFor(role);
+  for (const std::string& name : Entries(scene.scratch)) {
+    struct stat entry;
+    if (lstat(name.c_str(), &entry) != 0) Fault("cannot look at " + name);
+    const std::string content = ReadWhole(name);
+    if (name == "elsewhere.txt") {
+      if (!links || content != kElsewhere) Fault("the file behind the links changed");
+      continue;
+    }
+    bool before = false;
+    for (int16_t r = 1; r <= 6; ++r) before = before || name == fuzz::ApplicationFileNameFor(r);
+    if (!before || (!earlier && !links && name != saved)) Fault("a stray file " + name);
+    if (S_ISLNK(entry.st_mode)) {
+      if (!links) Fault(name + " became a link");
+      continue;
+    }
+    if (!S_ISREG(entry.st_mode)) Fault(name + " is not a plain file");
+    if (earlier && content == kEarlier) continue;
+    if (name != saved) Fault("the application of another role, " + name + ", was replaced");
+    const std::string problem = fuzz::ApplicationFileProblem(content, role, kDate, &form::Form);
+    if (!problem.empty()) Fault(name + ": " + problem);
+  }
+
+  app::ResetProgramState();
+  platform::ResetFileState();
+  if (chdir(scene.home.c_str()) != 0) Fault("cannot go back to " + scene.home);
+  return 0;
+}

@@ -1,0 +1,176 @@
+// A key held down in the window, repeating at 200 keys a second for as long as
+// QUOR_KEY_REPEAT_SECONDS says (20 by default): on a form page, where each Down moves the bar,
+// and in the line editor, first filling the field, then emptying it, then at its end. The
+// program must keep up, so that the keys typed after the hold arrive in order and nothing
+// else; its memory must not grow with the keys; and the saved application must be whole.
+#include <gtest/gtest.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "application_check.h"
+#include "support/file_text.h"
+#include "support/scratch_directory.h"
+#include "window/x_session.h"
+
+namespace {
+
+using window_test::FindProgram;
+using window_test::Process;
+using window_test::RunCommand;
+
+constexpr char kTitle[] = "QUOR APPLICATION GENERATOR";
+
+long StatusKb(pid_t pid, const std::string& field) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
+  }
+  return -1;
+}
+
+double CpuSeconds(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  long ticks = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14 || i == 15) ticks += std::stol(field);
+  }
+  return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+void Sleep(double seconds) {
+  const timespec pause{static_cast<time_t>(seconds),
+                       static_cast<long>((seconds - static_cast<long>(seconds)) * 1e9)};
+  nanosleep(&pause, nullptr);
+}
+
+platform::Date Today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+class WindowKeyRepeat : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (FindProgram("Xvfb").empty()) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_FALSE(FindProgram("xdotool").empty()) << "xdotool is needed (scripts/install-deps)";
+    std::string error;
+    ASSERT_TRUE(server_.Start(error)) << error;
+    env_ = server_.Environment();
+    ASSERT_EQ(RunCommand({"xdotool", "mousemove", "0", "0"}, env_), 0);
+  }
+  void TearDown() override { window_test::Kill(program_); }
+
+  void Xdo(const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv = {"xdotool"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    ASSERT_EQ(RunCommand(argv, env_), 0) << "xdotool " << arguments[0] << " failed";
+  }
+  // Holds the key for so long, and says how much processor time the program took meanwhile.
+  double Hold(const std::string& key, double seconds) {
+    const double before = CpuSeconds(program_.pid);
+    Xdo({"keydown", key});
+    Sleep(seconds);
+    Xdo({"keyup", key});
+    return (CpuSeconds(program_.pid) - before) / seconds;
+  }
+
+  window_test::XServer server_;
+  std::vector<std::string> env_;
+  Process program_;
+};
+
+TEST_F(WindowKeyRepeat, TheProgramKeepsUpWithAKeyHeldDownAndItsMemoryStaysFlat) {
+  const char* configured = std::getenv("QUOR_KEY_REPEAT_SECONDS");
+  const double seconds = configured != nullptr ? std::atof(configured) : 20.0;
+  ScratchDirectory scratch;
+  const std::filesystem::path run = scratch.path() / "run";
+  std::filesystem::create_directory(run);
+  // The frame log has a line for each key the window takes from the desktop.
+  std::vector<std::string> env = env_;
+  env.push_back("QUOR_APPGEN_FRAME_LOG=1");
+  program_ = window_test::Start(
+      {QUOR_APPGEN}, run, env, {"WAYLAND_DISPLAY", "NO_COLOR"},
+      {"/dev/null", (scratch.path() / "stdout").string(), (scratch.path() / "stderr").string()});
+  ASSERT_GT(program_.pid, 0);
+  std::string id;
+  ASSERT_EQ(RunCommand({"xdotool", "search", "--sync", "--name", std::string("^") + kTitle + "$"},
+                       env_, &id, 20),
+            0)
+      << ReadWholeFile(scratch.path() / "stderr");
+  const std::string window = id.substr(0, id.find('\n'));
+  Xdo({"windowfocus", "--sync", window});
+  // 200 keys a second after the first 100 ms, set while the program holds the server open.
+  ASSERT_EQ(RunCommand({QUOR_X_REPEAT_RATE, "100", "5"}, env_), 0);
+
+  // The title fades in within 10 frames, the form's panel within 74 more.
+  Sleep(1.5);
+  Xdo({"key", "Down", "Down", "Return"});
+  Sleep(2.5);
+  const long startKb = StatusKb(program_.pid, "VmRSS");
+
+  // On page 1 the bar runs round the fifteen rows.
+  const double pageCpu = Hold("Down", seconds / 4);
+  // The pointer onto HANDLE, Screen pixel (150, 32) in the 960x720 picture, and a click there.
+  Xdo({"mousemove", "--window", window, "451", "117"});
+  Sleep(0.2);
+  Xdo({"click", "1"});
+  Sleep(0.3);
+  // The editor: the field fills to its 40 places and takes no more, is emptied again, and then
+  // the cursor is held at its end.
+  const double fillCpu = Hold("x", seconds / 4);
+  const double emptyCpu = Hold("BackSpace", seconds / 4);
+  const double endCpu = Hold("Right", seconds / 4);
+  // Typed right after: each key once, in order, none lost behind the held ones.
+  Xdo({"type", "--delay", "20", "kept"});
+  Xdo({"key", "Return"});
+  Sleep(0.4);
+  const long peakKb = StatusKb(program_.pid, "VmHWM");
+  Xdo({"mousemove", "0", "0"});
+  Sleep(0.2);
+  Xdo({"key", "Escape"});
+  Sleep(0.3);
+  Xdo({"key", "y"});
+  Sleep(0.5);
+  Xdo({"key", "Return"});
+  const int status = window_test::WaitForExit(program_, 20);
+  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+  program_ = {};
+  const std::string log = ReadWholeFile(scratch.path() / "stderr");
+  EXPECT_EQ(WEXITSTATUS(status), 0) << log;
+  long keys = 0;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("frame-log key ", 0) == 0) ++keys;
+    EXPECT_EQ(line.rfind("frame-log ", 0), 0u) << line;
+  }
+
+  std::printf(
+      "held %.0f s: CPU %.0f %% (page), %.0f %% (filling), %.0f %% (emptying), %.0f %% "
+      "(at the end); %ld keys; memory %ld kB on the form, peak %ld kB\n",
+      seconds, 100 * pageCpu, 100 * fillCpu, 100 * emptyCpu, 100 * endCpu, keys, startKb, peakKb);
+  // The repeats reached the program: 200 a second after each key's first 100 ms, give or take
+  // what a loaded machine delays.
+  EXPECT_GT(keys, static_cast<long>(0.7 * 200 * (seconds - 4 * 0.1)));
+  const std::string file = ReadWholeFile(run / "CODER.app");
+  EXPECT_EQ(fuzz::ApplicationFileProblem(file, 3, Today()), "");
+  EXPECT_NE(file.find("\r\nhandle         - KEPT\r\n"), std::string::npos) << file;
+  EXPECT_EQ(DirectoryNames(run), std::vector<std::string>{"CODER.app"});
+  // SDL and the X connection settle in the first seconds; after that nothing may grow.
+  EXPECT_LT(peakKb - startKb, 4096);
+}
+
+}  // namespace
