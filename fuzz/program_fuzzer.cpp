@@ -200,11 +200,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (getcwd(here, sizeof here) == nullptr) Fault("no current directory");
   scene.home = here;
   // Memory-backed where there is such a place: every save ends with an fsync.
-  struct stat shm;
-  const char* base = stat("/dev/shm", &shm) == 0 && access("/dev/shm", W_OK) == 0 ? "/dev/shm"
-                     : std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR")
-                                                        : "/tmp";
-  std::string pattern = std::string(base) + "/quor-fuzz-XXXXXX";
+  std::string base = "/tmp";
+  if (const char* temporary = std::getenv("TMPDIR")) base = temporary;
+  if (access("/dev/shm", W_OK) == 0) base = "/dev/shm";
+  std::string pattern = base + "/quor-fuzz-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) Fault("cannot make a scratch directory");
   scene.scratch = pattern;
   std::atexit([] {
@@ -298,9 +297,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       if (!links || content != kElsewhere) Fault("the file behind the links changed");
       continue;
     }
-    bool before = false;
-    for (int16_t r = 1; r <= 6; ++r) before = before || name == fuzz::ApplicationFileNameFor(r);
-    if (!before || (!earlier && !links && name != saved)) Fault("a stray file " + name);
+    bool applicationName = false;
+    for (int16_t r = 1; r <= 6; ++r) {
+      applicationName = applicationName || name == fuzz::ApplicationFileNameFor(r);
+    }
+    if (!applicationName || (!earlier && !links && name != saved)) {
+      Fault("a stray file " + name);
+    }
     if (S_ISLNK(entry.st_mode)) {
       if (!links) Fault(name + " became a link");
       continue;

@@ -128,6 +128,8 @@ TEST_F(RunTimeErrors, AStandardOutputThatCannotBeWrittenEndsTheReplayToolWithErr
     EXPECT_EQ(child.status, 101);
     EXPECT_EQ(child.errors.rfind("Runtime error 101: disk write error\nreplay: frames=", 0), 0u)
         << child.errors;
+    // With descriptor 1 free, the files the tool opens may get it: none may take the banner.
+    EXPECT_EQ(ReadWholeFile("run.script"), c.script);
     if (c.script == kSaveScript) {
       ExpectWholeCoder();
       EXPECT_EQ(DirectoryNames("."), (Names{"CODER.app", "run.script"}));
