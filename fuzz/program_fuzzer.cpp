@@ -8,7 +8,9 @@
 // into the file calls (none, a create refused once, the disk full after a number of bytes
 // given by the next byte, a close that fails once), bit 5 runs without a mouse driver, bit 6
 // puts earlier application files in the directory, bit 7 makes the names symbolic links to
-// another file instead. Every later byte starts one event:
+// another file instead. Both bits together put earlier files there and make the machine fail:
+// the next byte 0 refuses the back buffer, 1..255 makes that console write and every later
+// one fail. Every later byte starts one event:
 //   0x00..0x1F  a key from a table of the keys that move around the form and answer prompts
 //   0x20..0x7E  that printable character
 //   0x7F        a burst: the next byte gives 1..32, then that many keys typed ahead at once
@@ -220,9 +222,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const int prefixRole = (setup & 7) < 6 ? (setup & 7) + 1 : 0;
   const int fileFault = (setup >> 3) & 3;
   const bool mouse = (setup & 0x20) == 0;
+  const bool machineFault = (setup & 0xC0) == 0xC0;
   const bool earlier = (setup & 0x40) != 0;
-  const bool links = (setup & 0x80) != 0;
+  const bool links = (setup & 0x80) != 0 && !machineFault;
   const long fullAfter = fileFault == 2 ? 16L * in.Next() : -1;
+  const int failingConsoleWrite = machineFault ? in.Next() : -1;
 
   std::vector<Event> events;
   if (prefixRole > 0) {
@@ -252,6 +256,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (fileFault == 1) platform::FailNextFileCreate(EACCES);
   if (fileFault == 2) platform::FailFileWritesAfter(fullAfter, ENOSPC);
   if (fileFault == 3) platform::FailNextFileClose(EIO);
+  if (failingConsoleWrite == 0) headless::FailNextAllocation();
+  if (failingConsoleWrite > 0) headless::FailConsoleWritesFrom(failingConsoleWrite);
 
   std::size_t next = 0;
   long inputs = 0;  // events and the keys they brought
@@ -276,7 +282,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   headless::SetWaitHandler(nullptr);
 
   if (caught != cutOff) Fault("a cut-off that did not come from the end of the input");
-  if (!caught && status != 0) Fault("exit status " + std::to_string(status));
+  // A failing machine ends the program with its run-time error, and only then.
+  const int faultStatus = failingConsoleWrite == 0 ? 203 : failingConsoleWrite > 0 ? 101 : 0;
+  if (!caught && status != 0 && status != faultStatus) {
+    Fault("exit status " + std::to_string(status));
+  }
+  if (failingConsoleWrite == 0 && (caught || status != 203 || headless::RetraceCount() != 0)) {
+    Fault("the program went on without its back buffer");
+  }
   if (headless::RetraceCount() > kMaxFrames) {
     Fault(std::to_string(headless::RetraceCount()) + " frames in one run");
   }
