@@ -7,6 +7,7 @@
 #include "app/run_time_error.h"
 #include "form/form_model.h"
 #include "form/page_interaction.h"
+#include "input/keys.h"
 #include "input/mouse.h"
 #include "output/application_file.h"
 #include "output/closing.h"
@@ -21,8 +22,6 @@ namespace app {
 DriverVariables Driver;
 
 namespace {
-
-constexpr uint8_t kEsc = 27;
 
 constexpr std::string_view kRule =
     "-------------------------------------------------------------------------";
@@ -96,7 +95,8 @@ uint8_t ReadAnswer(std::string_view answers) {
   for (;;) {
     Driver.LastKey = platform::ReadKey();
     const uint8_t key = Upper(Driver.LastKey);
-    if (key == kEsc || answers.find(static_cast<char>(key)) != std::string_view::npos) return key;
+    if (key == input::kEscKey || answers.find(static_cast<char>(key)) != std::string_view::npos)
+      return key;
   }
 }
 
@@ -118,27 +118,27 @@ void SavePrompt() {
   vga::DrawText(255, kSavePrompt, 140, 192);
   const uint8_t key = ReadAnswer("NY");
   RestorePromptRows();
-  if (key == kEsc) {
+  if (key == input::kEscKey) {
     Driver.LastKey = 0;
     return;
   }
   if (key == 'N') {
-    Driver.LastKey = kEsc;
+    Driver.LastKey = input::kEscKey;
     return;
   }
   for (;;) {
     if (output::WriteApplicationFile()) {
       output::ShowSubmissionInstructions();
-      Driver.LastKey = kEsc;
+      Driver.LastKey = input::kEscKey;
       return;
     }
     const uint8_t answer = ShowSaveFailure();
-    if (answer == kEsc) {
+    if (answer == input::kEscKey) {
       Driver.LastKey = 0;
       return;
     }
     if (answer == 'N') {
-      Driver.LastKey = kEsc;
+      Driver.LastKey = input::kEscKey;
       return;
     }
   }
@@ -151,13 +151,13 @@ void FormLoop() {
     } else if (Driver.CurrentPage == 2) {
       form::RunRolePage();
     }
-    if (Driver.LastKey != kEsc) {
+    if (Driver.LastKey != input::kEscKey) {
       input::MouseHide();
       vga::RestorePanel();
     } else {
       SavePrompt();
     }
-  } while (Driver.LastKey != kEsc);
+  } while (Driver.LastKey != input::kEscKey);
 }
 
 void MainSequence() {

@@ -1,6 +1,7 @@
 #include "app/role_menu.h"
 
 #include "app/driver_variables.h"
+#include "input/keys.h"
 #include "input/mouse.h"
 #include "platform/platform.h"
 #include "vga/font.h"
@@ -84,11 +85,11 @@ void RoleMenu(int16_t& selection) {
       }
       if (platform::KeyPressed()) {
         d.LastKey = platform::ReadKey();
-        if (d.LastKey == 0) {
+        if (d.LastKey == input::kExtendedKey) {
           d.LastKey = platform::ReadKey();
-          if (d.LastKey == 72) {
+          if (d.LastKey == input::kUpKey) {
             selection = selection <= 1 ? 6 : static_cast<int16_t>(selection - 1);
-          } else if (d.LastKey == 80) {
+          } else if (d.LastKey == input::kDownKey) {
             selection = selection >= 6 ? 1 : static_cast<int16_t>(selection + 1);
           }
         }
@@ -107,12 +108,14 @@ void RoleMenu(int16_t& selection) {
         if (onMenu) input::MouseShow();
         d.PrevSelection = selection;
       }
-    } while (d.LastKey != 27 && d.LastKey != 13 && mouse.left == 0 && mouse.right == 0);
-    if (d.LastKey != 13 && (mouse.left != 0 || mouse.right != 0)) {
+    } while (d.LastKey != input::kEscKey && d.LastKey != input::kEnterKey && mouse.left == 0 &&
+             mouse.right == 0);
+    if (d.LastKey != input::kEnterKey && (mouse.left != 0 || mouse.right != 0)) {
       if (HitTest(selection)) RoleMenuVariables.MenuClicked = 1;
     }
-  } while (RoleMenuVariables.MenuClicked != 1 && d.LastKey != 27 && d.LastKey != 13);
-  if (d.LastKey == 27) selection = 0;
+  } while (RoleMenuVariables.MenuClicked != 1 && d.LastKey != input::kEscKey &&
+           d.LastKey != input::kEnterKey);
+  if (d.LastKey == input::kEscKey) selection = 0;
 }
 
 }  // namespace app

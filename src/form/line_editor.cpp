@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "input/keys.h"
 #include "input/mouse.h"
 #include "platform/platform.h"
 #include "vga/font.h"
@@ -10,16 +11,6 @@
 namespace form {
 
 namespace {
-
-constexpr uint8_t kEnter = 13;
-constexpr uint8_t kEsc = 27;
-constexpr uint8_t kBackspace = 8;
-constexpr uint8_t kHome = 71;
-constexpr uint8_t kEnd = 79;
-constexpr uint8_t kLeft = 75;
-constexpr uint8_t kRight = 77;
-constexpr uint8_t kIns = 82;
-constexpr uint8_t kDel = 83;
 
 constexpr uint8_t kFieldColour = 255;
 constexpr uint8_t kFieldBackground = 253;
@@ -116,33 +107,33 @@ void EditLine(BoundedText<255>& text, std::string_view allowed, uint8_t maxLengt
           ++position;
         }
       }
-    } else if (key == kBackspace) {
+    } else if (key == input::kBackspaceKey) {
       if (position > 1) {
         --position;
         field.CloseGap(position + 1, end);
         --end;
       }
-    } else if (key == 0) {
+    } else if (key == input::kExtendedKey) {
       // The scan code is kept apart from the key, so that no extended key can end the edit the
       // way Enter or Esc does.
       const uint8_t scanCode = platform::ReadKey();
       switch (scanCode) {
-        case kHome:
+        case input::kHomeKey:
           position = 1;
           break;
-        case kEnd:
+        case input::kEndKey:
           position = end;
           break;
-        case kLeft:
+        case input::kLeftKey:
           if (position > 1) --position;
           break;
-        case kRight:
+        case input::kRightKey:
           if (position < end) ++position;
           break;
-        case kIns:
+        case input::kInsKey:
           insert = !insert;
           break;
-        case kDel:
+        case input::kDelKey:
           if (position < end) {
             field.CloseGap(position + 1, end);
             --end;
@@ -154,9 +145,9 @@ void EditLine(BoundedText<255>& text, std::string_view allowed, uint8_t maxLengt
     }
     // An overwrite at the end of the text makes it one longer.
     if (position > end) end = position;
-  } while (key != kEnter && key != kEsc);
+  } while (key != input::kEnterKey && key != input::kEscKey);
 
-  if (key == kEsc) {
+  if (key == input::kEscKey) {
     field.ShowText(original);
   } else {
     int length = field.maxLength;

@@ -6,6 +6,7 @@
 #include "form/form_model.h"
 #include "form/line_editor.h"
 #include "form/page_layout.h"
+#include "input/keys.h"
 #include "input/mouse.h"
 #include "platform/platform.h"
 #include "vga/font.h"
@@ -13,10 +14,6 @@
 namespace form {
 
 namespace {
-
-constexpr uint8_t kEnterKey = 13;
-constexpr uint8_t kUpKey = 72;
-constexpr uint8_t kDownKey = 80;
 
 // A click edits only when the halved pointer x lies in this zone; hovering needs only a halved
 // x above kHoverMinColumn.
@@ -92,13 +89,13 @@ void RunPage(const Page& page) {
       }
       if (platform::KeyPressed()) {
         driver.LastKey = platform::ReadKey();
-        if (driver.LastKey == 0) {
+        if (driver.LastKey == input::kExtendedKey) {
           driver.LastKey = platform::ReadKey();
-          if (driver.LastKey == kUpKey) {
+          if (driver.LastKey == input::kUpKey) {
             driver.Selection =
                 driver.Selection <= 1 ? page.rows : static_cast<int16_t>(driver.Selection - 1);
           }
-          if (driver.LastKey == kDownKey) {
+          if (driver.LastKey == input::kDownKey) {
             driver.Selection = driver.Selection >= page.rows
                                    ? int16_t{1}
                                    : static_cast<int16_t>(driver.Selection + 1);
@@ -121,18 +118,18 @@ void RunPage(const Page& page) {
         input::MouseShow();
         driver.PrevSelection = driver.Selection;
       }
-    } while (driver.LastKey != kEscKey && driver.LastKey != kEnterKey &&
+    } while (driver.LastKey != kEscKey && driver.LastKey != input::kEnterKey &&
              driver.LastKey != page.pageKey && !ButtonDown(mouse));
 
     if (ButtonDown(mouse)) {
       const int column = mouse.x / 2;
       if (page.inHoverBand(driver.Selection, mouse.y) && column >= kClickZoneLeft &&
           column <= kClickZoneRight) {
-        driver.LastKey = kEnterKey;
+        driver.LastKey = input::kEnterKey;
       }
       input::MouseGetState(mouse);
     }
-    if (driver.LastKey == kEnterKey) page.edit(static_cast<uint8_t>(driver.Selection));
+    if (driver.LastKey == input::kEnterKey) page.edit(static_cast<uint8_t>(driver.Selection));
   } while (driver.LastKey != kEscKey && driver.LastKey != page.pageKey);
 }
 

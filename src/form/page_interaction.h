@@ -5,12 +5,14 @@
 
 #include <cstdint>
 
+#include "input/keys.h"
+
 namespace form {
 
 // Values of app::Driver.LastKey when a loop returns.
-inline constexpr uint8_t kEscKey = 27;
-inline constexpr uint8_t kGeneralPageKey = 73;  // PgUp's scan code, and also a typed "I"
-inline constexpr uint8_t kRolePageKey = 81;     // PgDn's scan code, and also a typed "Q"
+inline constexpr uint8_t kEscKey = input::kEscKey;
+inline constexpr uint8_t kGeneralPageKey = input::kPgUpKey;  // and also a typed "I"
+inline constexpr uint8_t kRolePageKey = input::kPgDnKey;     // and also a typed "Q"
 
 // Page 1. Returns on Esc, or on its page key after adding 1 to CurrentPage.
 void RunGeneralPage();
