@@ -21,6 +21,7 @@
 //   0xF0..0xFF  the next byte as a key: a character for even, a scan code for odd
 // Each wait of the program takes the next event; when none is left the run is cut off.
 #include <dirent.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -195,6 +196,22 @@ void Empty() {
   }
 }
 
+// libFuzzer ends its processes without exit handlers when time is up or a fault was found, so
+// their scratch directories stay; each run takes away those whose process is gone.
+void RemoveLeftScratchDirectories(const std::string& base) {
+  const std::string prefix = "quor-fuzz-";
+  for (const std::string& name : Entries(base)) {
+    if (name.rfind(prefix, 0) != 0) continue;
+    const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+    if (pid <= 0 || kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    const std::string directory = base + "/" + name;
+    for (const std::string& entry : Entries(directory)) {
+      unlink((directory + "/" + entry).c_str());
+    }
+    rmdir(directory.c_str());
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -205,7 +222,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::string base = "/tmp";
   if (const char* temporary = std::getenv("TMPDIR")) base = temporary;
   if (access("/dev/shm", W_OK) == 0) base = "/dev/shm";
-  std::string pattern = base + "/quor-fuzz-XXXXXX";
+  RemoveLeftScratchDirectories(base);
+  std::string pattern = base + "/quor-fuzz-" + std::to_string(getpid()) + "-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) Fault("cannot make a scratch directory");
   scene.scratch = pattern;
   std::atexit([] {
