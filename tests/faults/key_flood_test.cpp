@@ -13,6 +13,7 @@
 #include "application_check.h"
 #include "child_process.h"
 #include "support/file_text.h"
+#include "support/sanitizer.h"
 #include "support/scratch_directory.h"
 
 namespace {
@@ -91,14 +92,6 @@ Flood MakeFlood(int laps, int editorBursts, int keptBursts, long sweep) {
   flood.moves = moves + sweep;
   return flood;
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 // AddressSanitizer holds freed blocks back for a while to catch their use, which would count
 // as growth here; the children of an ASan build run without that hold.

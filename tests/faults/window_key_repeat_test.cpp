@@ -17,6 +17,7 @@
 
 #include "application_check.h"
 #include "support/file_text.h"
+#include "support/sanitizer.h"
 #include "support/scratch_directory.h"
 #include "window/x_session.h"
 
@@ -169,8 +170,9 @@ TEST_F(WindowKeyRepeat, TheProgramKeepsUpWithAKeyHeldDownAndItsMemoryStaysFlat) 
   EXPECT_EQ(fuzz::ApplicationFileProblem(file, 3, Today()), "");
   EXPECT_NE(file.find("\r\nhandle         - KEPT\r\n"), std::string::npos) << file;
   EXPECT_EQ(DirectoryNames(run), std::vector<std::string>{"CODER.app"});
-  // SDL and the X connection settle in the first seconds; after that nothing may grow.
-  EXPECT_LT(peakKb - startKb, 4096);
+  // SDL and the X connection settle in the first seconds; after that nothing may grow, but for
+  // what AddressSanitizer keeps of the memory it was given back.
+  EXPECT_LT(peakKb - startKb, kAddressSanitizer ? 16384 : 4096);
 }
 
 }  // namespace

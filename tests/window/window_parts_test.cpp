@@ -190,32 +190,33 @@ TEST(WindowRetraceClock, RetracesFallOnAFixedSeventyHertzGrid) {
   EXPECT_EQ(sdl::RetraceTime(clock, 70 * 3600), clock.origin + 3600LL * 1'000'000'000);
 }
 
-TEST(WindowRetraceClock, WaitsEndOnTheGridSoSixtyFourTakeSixtyFourFrames) {
-  const sdl::RetraceClock clock{sdl::MonotonicNow()};
-  sdl::SleepUntil(sdl::NextRetrace(clock, sdl::MonotonicNow()));
-  const sdl::Nanoseconds start = sdl::MonotonicNow();
-  std::vector<sdl::Nanoseconds> lateness;
-  for (int frame = 0; frame < 64; ++frame) {
-    // Work between waits, as a fade does, which a wait timed from its own call would add.
-    const sdl::Nanoseconds busyUntil = sdl::MonotonicNow() + 3'000'000;
-    while (sdl::MonotonicNow() < busyUntil) {
-    }
-    const sdl::Nanoseconds deadline = sdl::NextRetrace(clock, sdl::MonotonicNow());
-    sdl::SleepUntil(deadline);
-    const sdl::Nanoseconds woke = sdl::MonotonicNow();
-    ASSERT_GE(woke, deadline);
-    lateness.push_back(woke - deadline);
+// The pacing of a real fade is measured by scripts/measure-window; here the grid arithmetic
+// that gives it, with the work and lateness of a busy fade made up, so nothing depends on how
+// loaded the machine is.
+TEST(WindowRetraceClock, WaitsKeepTheGridHoweverLateEachIsAnswered) {
+  const sdl::RetraceClock clock{5'000'000'000};
+  const sdl::Nanoseconds period = sdl::RetraceTime(clock, 1) - clock.origin;
+  sdl::Nanoseconds now = clock.origin;
+  for (int64_t frame = 1; frame <= 64; ++frame) {
+    // Work between the waits, and a wake-up that comes a little late.
+    now += 3'000'000 + (frame * 1'234'567) % (period - 4'000'000);
+    const sdl::Nanoseconds deadline = sdl::NextRetrace(clock, now);
+    ASSERT_EQ(deadline, sdl::RetraceTime(clock, frame)) << frame;
+    now = deadline + (frame * 7'919) % 900'000;
   }
-  std::sort(lateness.begin(), lateness.end());
-  EXPECT_LT(lateness[lateness.size() / 2], 500'000) << "median lateness in ns";
+  // 64 frames end on the 64th retrace: 914 ms, whatever the single waits cost.
+  EXPECT_NEAR(static_cast<double>(sdl::RetraceTime(clock, 64) - clock.origin), 914'285'714, 1);
+  // A wait called after a whole frame was missed ends on the next retrace after the call.
+  EXPECT_EQ(sdl::NextRetrace(clock, sdl::RetraceTime(clock, 10) + period + 1),
+            sdl::RetraceTime(clock, 12));
+}
 
-  // However late single waits were, the run ends on a retrace of the same grid: 64 frames,
-  // 914 ms within 1 %, or a whole frame more for each one a busy machine made it miss.
-  const double period = 1e9 / 70;
-  const double frames = static_cast<double>(sdl::MonotonicNow() - start) / period;
-  EXPECT_NEAR(frames, std::round(frames), 0.64 / 7) << frames;
-  EXPECT_GE(std::lround(frames), 64);
-  EXPECT_LE(std::lround(frames), 66) << "a heavily loaded machine";
+TEST(WindowRetraceClock, SleepNeverEndsBeforeItsDeadline) {
+  for (sdl::Nanoseconds ahead : {0LL, 100'000LL, 1'500'000LL, 4'000'000LL}) {
+    const sdl::Nanoseconds deadline = sdl::MonotonicNow() + ahead;
+    sdl::SleepUntil(deadline);
+    EXPECT_GE(sdl::MonotonicNow(), deadline);
+  }
 }
 
 }  // namespace

@@ -209,10 +209,9 @@ XServer::~XServer() {
 }
 
 std::vector<std::string> XServer::Environment() const {
-  // A sanitizer build's leak report at exit would be about the X libraries, not the program,
-  // and would change its exit status.
-  return {"DISPLAY=" + display_, "SDL_VIDEODRIVER=x11", "XAUTHORITY=/dev/null",
-          "ASAN_OPTIONS=detect_leaks=0"};
+  // In a sanitizer build the children inherit the test's sanitizer options, whose leak
+  // suppressions cover the X libraries.
+  return {"DISPLAY=" + display_, "SDL_VIDEODRIVER=x11", "XAUTHORITY=/dev/null"};
 }
 
 bool TakeRootShot(const std::vector<std::string>& environment, const std::filesystem::path& file,
