@@ -315,17 +315,7 @@ class WindowTest : public ::testing::Test {
   int ProgramStatus(double seconds = 15) { return WaitForExit(program_, seconds); }
 
   // CPU seconds the program has used so far.
-  double ProgramCpu() {
-    std::ifstream stat("/proc/" + std::to_string(program_.pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    long ticks = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-      if (i == 14 || i == 15) ticks += std::stol(field);
-    }
-    return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
-  }
+  double ProgramCpu() { return window_test::CpuSeconds(program_.pid); }
 
   ScratchDirectory scratch_;
   std::unique_ptr<XServer> server_;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 extern char** environ;
@@ -212,6 +213,19 @@ std::vector<std::string> XServer::Environment() const {
   // In a sanitizer build the children inherit the test's sanitizer options, whose leak
   // suppressions cover the X libraries.
   return {"DISPLAY=" + display_, "SDL_VIDEODRIVER=x11", "XAUTHORITY=/dev/null"};
+}
+
+double CpuSeconds(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  // The fields after the command name, which is in parentheses: utime and stime are 14 and 15.
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  long ticks = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14 || i == 15) ticks += std::stol(field);
+  }
+  return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 bool TakeRootShot(const std::vector<std::string>& environment, const std::filesystem::path& file,

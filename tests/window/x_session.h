@@ -32,6 +32,8 @@ Process Start(const std::vector<std::string>& argv, const std::filesystem::path&
 // The raw wait status, or -1 when the process had not ended within the time.
 int WaitForExit(Process& process, double seconds);
 void Kill(Process& process);
+// CPU seconds, user and system, that a running process has used so far.
+double CpuSeconds(pid_t pid);
 
 // Runs a command to its end and returns its exit status (-1 if it did not end or start);
 // its standard output goes to `output` when given.
