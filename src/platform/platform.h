@@ -38,6 +38,40 @@ void FreeMemory(void* block);
 
 // ---- Keyboard (BIOS) ----------------------------------------------------------------------
 
+// The one table of key bytes: everything that types or names a key (the machines' key tables,
+// the replay tool's key names, the program's screens) takes them from here.
+inline constexpr uint8_t kExtendedKey = 0;  // first byte of an extended key; its scan code follows
+inline constexpr uint8_t kBackspaceKey = 8;
+inline constexpr uint8_t kTabKey = 9;
+inline constexpr uint8_t kEnterKey = 13;
+inline constexpr uint8_t kEscKey = 27;
+inline constexpr uint8_t kSpaceKey = 32;
+// Scan codes, the byte after the 0 of an extended key.
+inline constexpr uint8_t kHomeKey = 71;
+inline constexpr uint8_t kUpKey = 72;
+inline constexpr uint8_t kPgUpKey = 73;
+inline constexpr uint8_t kLeftKey = 75;
+inline constexpr uint8_t kRightKey = 77;
+inline constexpr uint8_t kEndKey = 79;
+inline constexpr uint8_t kDownKey = 80;
+inline constexpr uint8_t kPgDnKey = 81;
+inline constexpr uint8_t kInsKey = 82;
+inline constexpr uint8_t kDelKey = 83;
+
+// The keys by the names printed on them, as scripts and help texts name them.
+struct NamedKey {
+  const char* name;
+  bool extended;  // code is a scan code after a 0
+  uint8_t code;
+};
+inline constexpr NamedKey kNamedKeys[] = {
+    {"Enter", false, kEnterKey}, {"Esc", false, kEscKey},     {"Backspace", false, kBackspaceKey},
+    {"Tab", false, kTabKey},     {"Space", false, kSpaceKey}, {"Up", true, kUpKey},
+    {"Down", true, kDownKey},    {"Left", true, kLeftKey},    {"Right", true, kRightKey},
+    {"Home", true, kHomeKey},    {"End", true, kEndKey},      {"PgUp", true, kPgUpKey},
+    {"PgDn", true, kPgDnKey},    {"Ins", true, kInsKey},      {"Del", true, kDelKey},
+};
+
 // Non-blocking: is a key byte waiting?
 bool KeyPressed();
 // Blocking read of one byte. An extended key arrives as 0, then its scan code on the next read.
@@ -65,6 +99,21 @@ void MouseDriverSetYRange(int16_t min, int16_t max);
 void MouseDriverSetGraphicsCursor(int16_t hotX, int16_t hotY, const uint16_t masks[32]);
 // The BIOS data area's current video mode byte (0x13 in the graphics mode, 3 in text mode).
 uint8_t BiosVideoMode();
+
+// ---- Closing ------------------------------------------------------------------------------
+
+// A window or a browser tab can be closed at any moment, which the PC never could. The program
+// says, whenever it comes to a screen that waits for the applicant, what a close means there:
+// the keys it stands for, which the machine then types into the keyboard buffer.
+enum class CloseMeaning : uint8_t {
+  kLater,         // a fade, the dissolve, the farewell: a close counts for the next meaning
+  kEsc,           // the menu, a form page, the instructions: a close is Esc
+  kEnterThenEsc,  // the line editor: keep what was typed, as Enter does, then Esc
+  kNothing,       // a question only the applicant can answer: the line stays standing
+};
+// typingText: a line editor is open (a machine without a keyboard shows one). unsavedAnswers:
+// the form holds answers that no save has written yet (a page asks before it is left).
+void SetCloseMeaning(CloseMeaning meaning, bool typingText, bool unsavedAnswers);
 
 // ---- Operating system ---------------------------------------------------------------------
 
