@@ -39,7 +39,6 @@
 #include "app/driver_variables.h"
 #include "application_check.h"
 #include "form/form_model.h"
-#include "platform/common/file_faults.h"
 #include "platform/headless/headless_machine.h"
 
 namespace {
@@ -270,10 +269,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   options.dateFixed = true;
   options.date = kDate;
   headless::StartMachine(options);
-  platform::ResetFileState();
-  if (fileFault == 1) platform::FailNextFileCreate(EACCES);
-  if (fileFault == 2) platform::FailFileWritesAfter(fullAfter, ENOSPC);
-  if (fileFault == 3) platform::FailNextFileClose(EIO);
+  headless::ResetFileState();
+  if (fileFault == 1) headless::FailNextFileCreate(EACCES);
+  if (fileFault == 2) headless::FailFileWritesAfter(fullAfter, ENOSPC);
+  if (fileFault == 3) headless::FailNextFileClose(EIO);
   if (failingConsoleWrite == 0) headless::FailNextAllocation();
   if (failingConsoleWrite > 0) headless::FailConsoleWritesFrom(failingConsoleWrite);
 
@@ -347,7 +346,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
 
   app::ResetProgramState();
-  platform::ResetFileState();
+  headless::ResetFileState();
   if (chdir(scene.home.c_str()) != 0) Fault("cannot go back to " + scene.home);
   return 0;
 }

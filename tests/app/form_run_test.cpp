@@ -11,7 +11,6 @@
 #include "app/driver.h"
 #include "app/driver_variables.h"
 #include "form/form_model.h"
-#include "platform/common/file_faults.h"
 #include "platform/headless/headless_machine.h"
 #include "platform/headless/replay.h"
 #include "support/scratch_directory.h"
@@ -31,7 +30,7 @@ std::string Data(const std::string& name) {
 
 class FormRunTest : public ::testing::Test {
  protected:
-  void TearDown() override { platform::ResetFileState(); }
+  void TearDown() override { headless::ResetFileState(); }
 
   headless::ReplayResult Run(const std::string& script) {
     headless::ReplayOptions options;
@@ -115,7 +114,7 @@ TEST_F(FormRunTest, KeysTypedAheadAndClicksDoNotAnswerThePrompt) {
 }
 
 TEST_F(FormRunTest, AFailedSaveSaysSoAndLetsTheApplicantTryAgain) {
-  platform::FailNextFileCreate(EACCES);
+  headless::FailNextFileCreate(EACCES);
   testing::internal::CaptureStderr();
   const auto result =
       Run("key Enter\nkey Enter\ntype kim\nkey Enter\nkey Esc\nkey Y\nkey R\nkey Enter\n");
@@ -128,7 +127,7 @@ TEST_F(FormRunTest, AFailedSaveSaysSoAndLetsTheApplicantTryAgain) {
 }
 
 TEST_F(FormRunTest, AfterAFailedSaveEscGoesBackToTheFormWithTheAnswers) {
-  platform::FailFileWritesAfter(100, ENOSPC);
+  headless::FailFileWritesAfter(100, ENOSPC);
   testing::internal::CaptureStderr();
   const auto result = Run("key Enter\nkey Enter\ntype kim\nkey Enter\nkey Esc\nkey Y\nkey Esc\n");
   testing::internal::GetCapturedStderr();
@@ -139,7 +138,7 @@ TEST_F(FormRunTest, AfterAFailedSaveEscGoesBackToTheFormWithTheAnswers) {
 }
 
 TEST_F(FormRunTest, TheFailureMessageNamesTheFileAndLeavingSavesNothing) {
-  platform::FailNextFileClose(EIO);
+  headless::FailNextFileClose(EIO);
   testing::internal::CaptureStderr();
   // The shot is taken while the message waits for its answer.
   const auto result = Run("key Down\nkey Down\nkey Enter\nkey Esc\nkey y\nkey N\n");
@@ -150,7 +149,7 @@ TEST_F(FormRunTest, TheFailureMessageNamesTheFileAndLeavingSavesNothing) {
 }
 
 TEST_F(FormRunTest, TheFailureMessageIsDrawnInThePromptsPlace) {
-  platform::FailNextFileCreate(EACCES);
+  headless::FailNextFileCreate(EACCES);
   testing::internal::CaptureStderr();
   Run("key Down\nkey Down\nkey Enter\nkey Esc\nkey y\n");
   testing::internal::GetCapturedStderr();

@@ -13,7 +13,6 @@
 #include "app/driver.h"
 #include "application_check.h"
 #include "child_process.h"
-#include "platform/common/file_faults.h"
 #include "platform/headless/headless_machine.h"
 #include "platform/headless/replay.h"
 #include "replay_tool.h"
@@ -48,7 +47,7 @@ void ExpectWholeCoder() {
 
 class RunTimeErrors : public ::testing::Test {
  protected:
-  void TearDown() override { platform::ResetFileState(); }
+  void TearDown() override { headless::ResetFileState(); }
   ScratchDirectory directory_;
 };
 

@@ -17,7 +17,7 @@
 #include "application_check.h"
 #include "form/form_model.h"
 #include "output/application_file.h"
-#include "platform/common/file_faults.h"
+#include "platform/headless/headless_machine.h"
 #include "session.h"
 #include "support/file_text.h"
 #include "support/scratch_directory.h"
@@ -56,7 +56,7 @@ void ExpectSaved(const std::string& name = "CODER.app") {
 
 class SaveFaults : public ::testing::Test {
  protected:
-  void TearDown() override { platform::ResetFileState(); }
+  void TearDown() override { headless::ResetFileState(); }
   ScratchDirectory directory_;
 };
 
@@ -108,20 +108,20 @@ TEST_F(SaveFaults, AFullDiskOrAFailingDeviceKeepsTheEarlierFileAndTheAnswers) {
     Fault put;
     const char* reason;
   } cases[] = {
-      {"create refused", [](std::size_t) { platform::FailNextFileCreate(EACCES); },
+      {"create refused", [](std::size_t) { headless::FailNextFileCreate(EACCES); },
        "Permission denied"},
-      {"disk full before the first byte", [](std::size_t) { platform::FailFileWritesAfter(0); },
+      {"disk full before the first byte", [](std::size_t) { headless::FailFileWritesAfter(0); },
        "No space left on device"},
-      {"disk full after one byte", [](std::size_t) { platform::FailFileWritesAfter(1); },
+      {"disk full after one byte", [](std::size_t) { headless::FailFileWritesAfter(1); },
        "No space left on device"},
       {"disk full half way",
-       [](std::size_t size) { platform::FailFileWritesAfter(static_cast<long>(size / 2)); },
+       [](std::size_t size) { headless::FailFileWritesAfter(static_cast<long>(size / 2)); },
        "No space left on device"},
       {"disk full one byte short",
-       [](std::size_t size) { platform::FailFileWritesAfter(static_cast<long>(size) - 1); },
+       [](std::size_t size) { headless::FailFileWritesAfter(static_cast<long>(size) - 1); },
        "No space left on device"},
       {"device error when the file is closed",
-       [](std::size_t) { platform::FailNextFileClose(EIO); }, "Input/output error"},
+       [](std::size_t) { headless::FailNextFileClose(EIO); }, "Input/output error"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fault);
@@ -141,7 +141,7 @@ TEST_F(SaveFaults, AFullDiskOrAFailingDeviceKeepsTheEarlierFileAndTheAnswers) {
           whileWaiting = DirectoryNames(".");
           earlierThen = ReadWholeFile("CODER.app");
         })
-        .Do([] { platform::ResetFileState(); })
+        .Do([] { headless::ResetFileState(); })
         .Key('r')
         .Key(kEnter);
     testing::internal::CaptureStderr();
@@ -164,7 +164,7 @@ TEST_F(SaveFaults, BackToTheFormAfterAFailureAndSavedLater) {
   // form, changes an answer, and saves once there is room.
   Session session;
   FillInCoder(session)
-      .Do([] { platform::FailFileWritesAfter(100); })
+      .Do([] { headless::FailFileWritesAfter(100); })
       .Key('y')
       .Key('R')
       .Key(kEsc)
@@ -173,7 +173,7 @@ TEST_F(SaveFaults, BackToTheFormAfterAFailureAndSavedLater) {
       .Key(kEnter)
       .Type("ok")
       .Key(kEnter)
-      .Do([] { platform::FailFileWritesAfter(-1); })
+      .Do([] { headless::FailFileWritesAfter(-1); })
       .Key(kEsc)
       .Key('Y')
       .Key(kEnter);

@@ -15,7 +15,6 @@
 #include "app/driver.h"
 #include "app/driver_variables.h"
 #include "form/form_model.h"
-#include "platform/common/file_faults.h"
 #include "platform/headless/headless_machine.h"
 
 namespace {
@@ -37,7 +36,7 @@ class ApplicationFileTest : public ::testing::Test {
     StartOn({1996, 12, 25});
   }
   void TearDown() override {
-    platform::ResetFileState();
+    headless::ResetFileState();
     app::ResetProgramState();
     std::filesystem::current_path(previous_);
     std::filesystem::remove_all(directory_);
@@ -49,7 +48,7 @@ class ApplicationFileTest : public ::testing::Test {
     options.date = date;
     headless::StartMachine(options);
     app::ResetProgramState();
-    platform::ResetFileState();
+    headless::ResetFileState();
     form::ResetGeneralAnswers();
   }
   static void Choose(int16_t role) {
@@ -288,12 +287,12 @@ TEST_F(ApplicationFileTest, AFailedSaveSaysWhyAndKeepsTheOldFile) {
     void (*fault)();
     const char* reason;
   } cases[] = {
-      {[] { platform::FailNextFileCreate(EACCES); }, "Permission denied"},
-      {[] { platform::FailFileWritesAfter(100, ENOSPC); }, "No space left on device"},
-      {[] { platform::FailNextFileClose(EIO); }, "Input/output error"},
+      {[] { headless::FailNextFileCreate(EACCES); }, "Permission denied"},
+      {[] { headless::FailFileWritesAfter(100, ENOSPC); }, "No space left on device"},
+      {[] { headless::FailNextFileClose(EIO); }, "Input/output error"},
   };
   for (const auto& c : cases) {
-    platform::ResetFileState();
+    headless::ResetFileState();
     c.fault();
     testing::internal::CaptureStderr();
     EXPECT_FALSE(output::WriteApplicationFile()) << c.reason;

@@ -4,6 +4,7 @@
 // nothing sleeps.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -26,8 +27,8 @@ struct MachineOptions {
 };
 
 // A fresh machine, as at power-on: text mode, Screen and palette zero, empty keyboard buffer,
-// pointer at driver (0, 0) with no button down, clock at 0, no wait handler, no faults. The
-// files are the real ones and keep their faults (platform/common/file_faults.h).
+// pointer at driver (0, 0) with no button down, clock at 0, no wait handler, no allocation or
+// console faults. The files are the real ones and keep their faults (ResetFileState).
 void StartMachine(const MachineOptions& options);
 
 // ---- Input ----------------------------------------------------------------------------------
@@ -92,5 +93,20 @@ void FailNextAllocation();
 // ConsoleWrite, ConsoleWriteLineEnd and ConsoleSetColour is one write. n < 1 takes the fault
 // away.
 void FailConsoleWritesFrom(long n);
+
+// Files that fail the way a full disk or a failing device makes them fail, also where
+// permissions would not stop the test's user. Each failing call sets the error that
+// FileErrorText then describes.
+//
+// FileWrite fails once this many more bytes have been written, counted over all files from
+// now on: the write that crosses the mark puts down the bytes up to it and then fails, and so
+// does every write after it. A negative count takes the fault away.
+void FailFileWritesAfter(long bytes, int error = ENOSPC);
+// The next FileClose fails at its flush to the device and discards the file.
+void FailNextFileClose(int error = EIO);
+// The next FileCreate fails before it touches the directory.
+void FailNextFileCreate(int error = EACCES);
+// No file faults, no error text; a file a test left open is closed and its temporary removed.
+void ResetFileState();
 
 }  // namespace headless

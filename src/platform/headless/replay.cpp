@@ -28,17 +28,6 @@ struct Step {
   std::string file{};
 };
 
-struct NamedKey {
-  std::string_view name;
-  ScriptKey key;
-};
-constexpr NamedKey kNamedKeys[] = {
-    {"Enter", {false, 13}}, {"Esc", {false, 27}}, {"Backspace", {false, 8}}, {"Tab", {false, 9}},
-    {"Space", {false, 32}}, {"Up", {true, 72}},   {"Down", {true, 80}},      {"Left", {true, 75}},
-    {"Right", {true, 77}},  {"Home", {true, 71}}, {"End", {true, 79}},       {"PgUp", {true, 73}},
-    {"PgDn", {true, 81}},   {"Ins", {true, 82}},  {"Del", {true, 83}},
-};
-
 bool IsBlank(char c) {
   return c == ' ' || c == '\t';
 }
@@ -55,42 +44,10 @@ std::vector<std::string_view> Words(std::string_view text) {
   return words;
 }
 
-// One character of UTF-8 from text at i: its code point, and i moved past it; -1 when the
-// bytes there are not UTF-8.
-long DecodeUtf8(std::string_view text, std::size_t& i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char first = byte(i);
-  int length = 0;
-  long code = 0;
-  if (first < 0x80) {
-    ++i;
-    return first;
-  } else if ((first & 0xE0) == 0xC0) {
-    length = 2, code = first & 0x1F;
-  } else if ((first & 0xF0) == 0xE0) {
-    length = 3, code = first & 0x0F;
-  } else if ((first & 0xF8) == 0xF0) {
-    length = 4, code = first & 0x07;
-  } else {
-    return -1;
-  }
-  if (i + length > text.size()) return -1;
-  for (int k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return -1;
-    code = (code << 6) | (byte(i + k) & 0x3F);
-  }
-  static constexpr long kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-    return -1;
-  }
-  i += length;
-  return code;
-}
-
 // The key that types this code point: printable ASCII, a code page 437 character, or the tab.
 bool KeyForCharacter(long code, ScriptKey& key) {
   if (code == '\t') {
-    key = {false, 9};
+    key = {false, platform::kTabKey};
     return true;
   }
   const int byte = platform::CodePage437Byte(static_cast<char32_t>(code));
@@ -100,11 +57,11 @@ bool KeyForCharacter(long code, ScriptKey& key) {
 }
 
 ScriptKey ParseKeyName(std::string_view name, int line) {
-  for (const NamedKey& named : kNamedKeys) {
-    if (named.name == name) return named.key;
+  for (const platform::NamedKey& named : platform::kNamedKeys) {
+    if (named.name == name) return {named.extended, named.code};
   }
   std::size_t i = 0;
-  const long code = DecodeUtf8(name, i);
+  const long code = platform::DecodeUtf8(name, i);
   ScriptKey key{};
   if (code > ' ' && i == name.size() && KeyForCharacter(code, key)) return key;
   throw ScriptError(line, "unknown key name '" + std::string(name) + "'");
@@ -148,7 +105,7 @@ void ParseLine(std::string_view text, int line, std::vector<Step>& steps) {
     }
     const std::string_view typed = text.substr(start + 1);
     for (std::size_t i = 0; i < typed.size();) {
-      const long code = DecodeUtf8(typed, i);
+      const long code = platform::DecodeUtf8(typed, i);
       ScriptKey key{};
       if (code < 0) throw ScriptError(line, "type: the text is not UTF-8");
       if (!KeyForCharacter(code, key)) {
