@@ -27,6 +27,7 @@ bool WantFrameLog() {
 
 void Log(const char* event) {
   if (!machine.frameLog) return;
+  machine.loggedSinceIdle = true;
   timespec cpu{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
   char line[128];
@@ -42,6 +43,12 @@ void LogPeakMemory() {
   getrusage(RUSAGE_SELF, &usage);
   char line[64];
   Write(line, std::snprintf(line, sizeof line, "frame-log peak-rss-kb=%ld\n", usage.ru_maxrss));
+}
+
+void LogIdle() {
+  if (!machine.frameLog || !machine.loggedSinceIdle) return;
+  Log("idle");
+  machine.loggedSinceIdle = false;
 }
 
 }  // namespace sdl

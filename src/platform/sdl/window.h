@@ -28,6 +28,7 @@ struct WindowMachine {
   bool desktopCursorHidden;
   bool frameLog;
   bool firstPictureLogged;
+  bool loggedSinceIdle;  // something happened since the frame log last said "idle"
 };
 extern WindowMachine machine;
 
@@ -54,10 +55,14 @@ FrameShown ShowFrame();
 // ---- The frame log (frame_log.cpp) ----------------------------------------------------------
 
 // Setting QUOR_APPGEN_FRAME_LOG makes the machine write one line to standard error per
-// retrace, per frame shown and per key, with the monotonic time and the process's CPU time, so
-// that pacing, latency and cost can be measured from outside.
+// retrace, per frame shown, per key and per pointer event, with the monotonic time and the
+// process's CPU time, so that pacing, latency and cost can be measured from outside; and an
+// "idle" line when the program has drawn everything and waits for input after any of those,
+// so that a test can wait for the program's reaction instead of sleeping.
 bool WantFrameLog();
 void Log(const char* event);
+// The program waits for input with every frame shown.
+void LogIdle();
 // The process's peak memory, once at the end.
 void LogPeakMemory();
 

@@ -85,10 +85,12 @@ void HandleEvent(const SDL_Event& event) {
       break;
     case SDL_MOUSEMOTION:
       MovePointer(event.motion.x, event.motion.y);
+      Log("pointer");
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
       MovePointer(event.button.x, event.button.y);
+      Log("pointer");
       platform::KeepButton(pc.clicks, pc.mouse, DriverButton(event.button.button),
                            event.type == SDL_MOUSEBUTTONDOWN, NowMs());
       break;
@@ -101,6 +103,7 @@ void HandleEvent(const SDL_Event& event) {
           break;
         case SDL_WINDOWEVENT_LEAVE:
           SetDesktopCursorHidden(false);
+          Log("pointer");
           break;
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_EXPOSED:

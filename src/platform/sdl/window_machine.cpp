@@ -125,6 +125,7 @@ bool OpenWindowMachine(std::string& error) {
   machine.desktopCursorHidden = false;
   machine.frameLog = WantFrameLog();
   machine.firstPictureLogged = false;
+  machine.loggedSinceIdle = true;
   machine.wakeEvent = SDL_RegisterEvents(1);
   if (machine.wakeEvent != static_cast<Uint32>(-1)) SetStopWakeUp(PushWakeEvent);
   Log("open");

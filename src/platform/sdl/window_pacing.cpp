@@ -85,6 +85,8 @@ bool MachineWaitForInput() {
         sdl::NextRetrace(machine.clock, sdl::MonotonicNow()) - sdl::MonotonicNow();
     timeout = static_cast<int>(
         std::max<sdl::Nanoseconds>(1, (wait + sdl::kMillisecond - 1) / sdl::kMillisecond));
+  } else {
+    sdl::LogIdle();
   }
   SDL_Event event;
   if (SDL_WaitEventTimeout(&event, timeout) != 0) sdl::HandleEvent(event);
