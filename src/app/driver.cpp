@@ -60,6 +60,7 @@ void StartUp() {
 }
 
 void ShowTitle() {
+  platform::SetCloseMeaning(platform::CloseMeaning::kLater, false, false);
   vga::HighlightRegion(1);
   vga::FadeInHighlight();
   vga::DrawText(253, "QUOR APPLICATION GENERATOR", 50, 55);
@@ -70,6 +71,7 @@ void ShowTitle() {
 }
 
 void OpenForm() {
+  platform::SetCloseMeaning(platform::CloseMeaning::kLater, false, false);
   vga::HighlightRegion(1);
   vga::FadeOutHighlight(true);
   vga::UnhighlightRegion(1);
@@ -91,6 +93,8 @@ void RestorePromptRows() {
 // Waits for one of the answering keys, in either case; everything else is ignored without a
 // sign. The pointer is not polled, so clicks do not answer.
 uint8_t ReadAnswer(std::string_view answers) {
+  // Only the applicant can answer: a close leaves the line standing.
+  platform::SetCloseMeaning(platform::CloseMeaning::kNothing, false, form::UnsavedAnswers());
   while (platform::KeyPressed()) platform::ReadKey();
   for (;;) {
     Driver.LastKey = platform::ReadKey();
@@ -128,6 +132,7 @@ void SavePrompt() {
   }
   for (;;) {
     if (output::WriteApplicationFile()) {
+      form::NoteAnswersSaved();
       output::ShowSubmissionInstructions();
       Driver.LastKey = input::kEscKey;
       return;
@@ -177,6 +182,7 @@ void MainSequence() {
   vga::CopyBuffer(vga::BackBuffer(), vga::Screen());
   if (Driver.Selection > 0) OpenForm();
   if (Driver.ChosenRole > 0) FormLoop();
+  platform::SetCloseMeaning(platform::CloseMeaning::kLater, false, form::UnsavedAnswers());
   output::ShowFarewell();
 }
 

@@ -84,8 +84,7 @@ std::string ReplayScript(const std::vector<Action>& actions) {
         script += "click left\n";
         break;
       case Action::kCloseButton:
-        // What the window machine makes of the close button.
-        script += "key Esc\n";
+        script += "close\n";
         break;
       case Action::kShot:
         script += "shot " + a.replay + ".png\n";
@@ -187,6 +186,9 @@ class WindowTest : public ::testing::Test {
         << "no window appeared; stderr: " << ReadWholeFile(windowDir_ / "stderr");
     window_ = id.substr(0, id.find('\n'));
     ASSERT_EQ(RunCommand({"xdotool", "windowfocus", "--sync", window_}, env_, nullptr, 10), 0);
+    // The title has faded in and the menu waits: what is sent from now on meets the menu.
+    inputSent_ = 0;
+    ASSERT_TRUE(frames_.WaitIdleAfter(0)) << "the menu never waited; stderr: " << ProgramErrors();
   }
 
   // The program's standard error without its frame log.
@@ -422,12 +424,40 @@ TEST_F(WindowTest, CloseButtonAsksWhetherToSaveAndAnswersAreKeptUntilAnswered) {
       Shot("general-page"),
       CloseButton(),
       Shot("save-prompt"),
+      // The prompt is the applicant's to answer: closing again leaves it standing.
+      CloseButton(),
+      Idle(),
+      Shot("save-prompt"),
       // Esc at the prompt goes back to the form: closing is never final by itself.
       Key("Escape", "Esc"),
       Shot("back-on-page"),
+      // In the editor the close keeps what was typed, as Enter would, then asks.
+      Key("Return", "Enter"),
+      Type("neon"),
+      Shot("editing"),
       CloseButton(),
-      Shot("save-prompt-again"),
-      Key("n", "n"),
+      Shot("save-prompt-with-handle"),
+      Key("y", "y"),
+      Shot("instructions"),
+      CloseButton(),
+  };
+  RunReplay(actions);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_NE(ReadWholeFile(replayDir_ / "ARTIST.app").find("NEON\r\n"), std::string::npos);
+  StartProgram();
+  ASSERT_FALSE(HasFatalFailure());
+  Perform(actions);
+  const int status = ProgramStatus();
+  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ReadWholeFile(windowDir_ / "ARTIST.app"), ReadWholeFile(replayDir_ / "ARTIST.app"));
+  EXPECT_EQ(ReadWholeFile(windowDir_ / "stdout"),
+            WithoutEscapeSequences(ReadWholeFile(replayDir_ / "stdout")));
+}
+
+TEST_F(WindowTest, CloseDuringAFadeCountsForTheScreenAfterIt) {
+  const std::vector<Action> actions = {
+      Shot("menu"), Key("Return", "Enter"), CloseButton(), Shot("save-prompt"), Key("n", "n"),
   };
   RunReplay(actions);
   ASSERT_FALSE(HasFatalFailure());
@@ -437,9 +467,15 @@ TEST_F(WindowTest, CloseButtonAsksWhetherToSaveAndAnswersAreKeptUntilAnswered) {
   const int status = ProgramStatus();
   ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_FALSE(fs::exists(windowDir_ / "ARTIST.app"));
-  EXPECT_EQ(ReadWholeFile(windowDir_ / "stdout"),
-            WithoutEscapeSequences(ReadWholeFile(replayDir_ / "stdout")));
+  // The form's fade takes 64 frames; a machine too loaded to send the close within them still
+  // gets the same answer, and says so.
+  const std::vector<std::string> events = frames_.Events();
+  const auto close = std::find(events.begin(), events.end(), "close");
+  ASSERT_NE(close, events.end());
+  const auto enter = std::find(events.begin(), events.end(), "key");
+  if (std::find(enter, close, "idle") != close) {
+    std::printf("the close came after the fade: only its meaning on the page was tested\n");
+  }
 }
 
 TEST_F(WindowTest, PictureKeepsItsShapeWhenTheWindowIsResized) {

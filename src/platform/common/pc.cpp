@@ -13,9 +13,25 @@ void StartPc(bool mouseInstalled, std::FILE* terminal, bool colour) {
   ResetInputRequests(pc.requests);
   StartConsoleWriter(pc.console, terminal, colour);
   ResetClickKeeper(pc.clicks);
+  pc.close = {CloseMeaning::kLater, false, false, false, 0};
 }
 
 namespace {
+
+void TypeCloseKeys(CloseMeaning meaning) {
+  switch (meaning) {
+    case CloseMeaning::kEsc:
+      PutKey(pc.keyboard, kEscKey);
+      break;
+    case CloseMeaning::kEnterThenEsc:
+      PutKey(pc.keyboard, kEnterKey);
+      PutKey(pc.keyboard, kEscKey);
+      break;
+    case CloseMeaning::kLater:
+    case CloseMeaning::kNothing:
+      break;
+  }
+}
 
 // Counts an input request: the second in a row that gets nothing new is the program's wait.
 void CountRequest(bool somethingNew) {
@@ -27,6 +43,25 @@ void CountRequest(bool somethingNew) {
 }
 
 }  // namespace
+
+void RequestClose() {
+  if (pc.close.meaning == CloseMeaning::kLater) {
+    pc.close.pending = true;
+  } else {
+    TypeCloseKeys(pc.close.meaning);
+  }
+}
+
+void SetCloseMeaning(CloseMeaning meaning, bool typingText, bool unsavedAnswers) {
+  pc.close.meaning = meaning;
+  pc.close.typingText = typingText;
+  pc.close.unsavedAnswers = unsavedAnswers;
+  ++pc.close.said;
+  if (pc.close.pending && meaning != CloseMeaning::kLater) {
+    pc.close.pending = false;
+    TypeCloseKeys(meaning);
+  }
+}
 
 void GetPaletteEntry(uint8_t index, uint8_t& red, uint8_t& green, uint8_t& blue) {
   red = pc.display.palette[index][0];

@@ -18,6 +18,15 @@
 
 namespace platform {
 
+// What closing the window means now, as the program last said (SetCloseMeaning).
+struct CloseState {
+  CloseMeaning meaning;
+  bool typingText;
+  bool unsavedAnswers;
+  bool pending;  // a close came while the meaning was kLater; the next meaning applies it
+  long said;     // how often the program has said it since the start
+};
+
 struct Pc {
   DisplayAdapter display;
   KeyboardBuffer keyboard;
@@ -25,13 +34,19 @@ struct Pc {
   InputRequests requests;
   ConsoleWriter console;
   ClickKeeper clicks;
+  CloseState close;
 };
 extern Pc pc;
 
 // As at power-on: the text mode, Screen and palette zero, the keyboard buffer empty, the mouse
 // driver hidden at (0, 0) (or not installed), no request counted, the console writing to the
 // terminal (nullptr: nowhere but where the machine keeps it).
+// Until the program says what a close means, a close is kept for when it does.
 void StartPc(bool mouseInstalled, std::FILE* terminal, bool colour);
+
+// The applicant closes the window (or the tab): the keys the close stands for now go into the
+// keyboard buffer, or, while the meaning is kLater, the close is kept for the next meaning.
+void RequestClose();
 
 // ---- Hooks each machine implements ----------------------------------------------------------
 

@@ -74,6 +74,10 @@ void SetButton(int button, bool down) {
   platform::DriverSetButton(pc.mouse, button, down);
 }
 
+void PressCloseButton() {
+  platform::RequestClose();
+}
+
 void SetWaitHandler(WaitHandler handler) {
   machine.handler = std::move(handler);
 }
@@ -110,6 +114,11 @@ PointerView Pointer() {
   const platform::MouseDriver& m = pc.mouse;
   return {m.installed, m.visibility, static_cast<uint16_t>(m.x), static_cast<uint16_t>(m.y),
           m.buttons};
+}
+
+CloseView Closing() {
+  const platform::CloseState& c = pc.close;
+  return {c.meaning, c.typingText, c.unsavedAnswers, c.pending, c.said};
 }
 
 void FailNextAllocation() {

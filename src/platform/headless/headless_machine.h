@@ -42,6 +42,9 @@ bool TypeExtendedKey(uint8_t scanCode);
 void MovePointer(int x, int y);
 // button: 0 left, 1 right, 2 middle.
 void SetButton(int button, bool down);
+// The window's close button: the keys that the program's close meaning stands for go into the
+// keyboard buffer, or the close is kept while the meaning is kLater.
+void PressCloseButton();
 
 // Called when the program waits for input: it reads a key while none is waiting, or makes its
 // second input request in a row that gets nothing new (a key test finding no key, a mouse read
@@ -84,6 +87,16 @@ struct PointerView {
   uint16_t buttons;
 };
 PointerView Pointer();
+
+// What the program last said a close means, and whether a close is being kept for later.
+struct CloseView {
+  platform::CloseMeaning meaning;  // kLater until the program says
+  bool typingText;
+  bool unsavedAnswers;
+  bool pending;
+  long said;  // how often the program has said it since the start
+};
+CloseView Closing();
 
 // ---- Faults ---------------------------------------------------------------------------------
 

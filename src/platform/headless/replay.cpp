@@ -16,7 +16,7 @@ struct ScriptKey {
   uint8_t code;  // the character, or the scan code of an extended key
 };
 
-enum class StepKind { Keys, Mouse, Press, Release, Shot };
+enum class StepKind { Keys, Mouse, Press, Release, Close, Shot };
 
 // One line as it takes effect: a type line is one step per character and a click two steps.
 struct Step {
@@ -140,6 +140,9 @@ void ParseLine(std::string_view text, int line, std::vector<Step>& steps) {
     if (command != "press") {
       steps.push_back({.kind = StepKind::Release, .line = line, .button = button});
     }
+  } else if (command == "close") {
+    if (arguments != 0) throw ScriptError(line, "close takes nothing after it");
+    steps.push_back({.kind = StepKind::Close, .line = line});
   } else if (command == "shot") {
     if (arguments == 0) throw ScriptError(line, "shot needs a FILE.png");
     if (arguments > 1) throw ScriptError(line, "shot takes one file name, without spaces");
@@ -215,6 +218,9 @@ bool Advance(ReplayRun& run) {
         return true;
       case StepKind::Release:
         SetButton(step.button, false);
+        return true;
+      case StepKind::Close:
+        PressCloseButton();
         return true;
       case StepKind::Shot:
         TakeShot(run, step);

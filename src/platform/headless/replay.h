@@ -9,6 +9,8 @@
 //   mouse X Y           the pointer to Screen pixel (X, Y), X 0..319, Y 0..199
 //   press B, release B  B is left, right or middle
 //   click B             press B, then release B as the next line
+//   close               the window's close button (what it means at each state is the
+//                       program's to say: platform::SetCloseMeaning)
 //   shot FILE.png       what the applicant sees now, as an indexed PNG
 // The script moves on only when the program waits for input (see headless_machine.h): then
 // the lines up to and including the next input line (all but shot) take effect, and a shot

@@ -97,9 +97,10 @@ void HandleEvent(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
-          // The close button is the Esc key: on a form page it opens the save prompt, so no
-          // answers are thrown away without the applicant saying so.
-          TypeKey({BiosKeystroke::kCharacter, platform::kEscKey});
+          // What the close button means is the program's to say: on a form page it opens the
+          // save prompt, so no answers are thrown away without the applicant saying so.
+          platform::RequestClose();
+          Log("close");
           break;
         case SDL_WINDOWEVENT_LEAVE:
           SetDesktopCursorHidden(false);
@@ -120,7 +121,8 @@ void HandleEvent(const SDL_Event& event) {
     case SDL_QUIT:
       // Asked to quit by the desktop rather than by the close button (which is kept from
       // sending this too): the same as the close button.
-      TypeKey({BiosKeystroke::kCharacter, platform::kEscKey});
+      platform::RequestClose();
+      Log("close");
       break;
     default:
       break;
