@@ -26,6 +26,7 @@ namespace {
 constexpr std::string_view kRule =
     "-------------------------------------------------------------------------";
 constexpr std::string_view kSavePrompt = "SAVE APPLICATION? [Y]ES, [N]O, [ESC] CANCEL";
+constexpr uint16_t kRetryBlankMs = 250;
 
 inline uint8_t Upper(uint8_t c) {
   return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c;
@@ -146,6 +147,9 @@ void SavePrompt() {
       Driver.LastKey = input::kEscKey;
       return;
     }
+    // The line is blank for a moment before the retry, so that a retry that fails again is
+    // seen to have been made rather than the same line simply staying.
+    platform::WaitMilliseconds(kRetryBlankMs);
   }
 }
 

@@ -47,7 +47,8 @@ status=0
 [ "$status" -eq 0 ] || fail "exit status $status"
 [ "$(grep -c 'could not save CODER.app: Permission denied' "$work/err1")" -eq 2 ] ||
   fail "no reason on standard error: $(cat "$work/err1")"
-grep -q 'replay: frames=173 waited_ms=200 left=0' "$work/err1" || fail "$(cat "$work/err1")"
+# 200 ms after the edit, 250 ms with the failed line blank before the retry.
+grep -q 'replay: frames=173 waited_ms=450 left=0' "$work/err1" || fail "$(cat "$work/err1")"
 [ -z "$(ls -A "$work/locked")" ] || fail "files left behind: $(ls -A "$work/locked")"
 
 # 2. The same, with the applicant's earlier file in it, which the program may write: it must
