@@ -2,6 +2,7 @@
 // that started it.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "app/driver.h"
@@ -12,26 +13,59 @@
 
 namespace {
 
-constexpr char kUsage[] = "usage: quor-appgen\n";
+constexpr char kUsage[] = "usage: quor-appgen [-h | --help | --version]\n";
 constexpr char kHelp[] =
-    "Fills in an application to join QUOR, in a window, and saves it as ROLE.app in the\n"
-    "current directory.\n"
+    "Fills in an application to join QUOR, in a window. The application is saved as ROLE.app\n"
+    "(CODER.app, ARTIST.app...) in the directory the program was started in:\n"
+    "  %s\n"
+    "and the program says on standard error where it wrote it.\n"
     "\n"
-    "  Up, Down, mouse      choose a role or a row\n"
-    "  Enter, click         take the role, edit the row (Y/N rows toggle)\n"
-    "  PgUp, PgDn           the other page of the form\n"
-    "  Esc, close button    leave: on the form, asks whether to save\n"
-    "  Alt+Enter            fullscreen and back\n";
+    "The role menu:\n"
+    "  Up, Down, the mouse     choose a role\n"
+    "  Enter, a click          take it\n"
+    "  Esc, the close button   leave\n"
+    "The form's two pages:\n"
+    "  Up, Down, the mouse     choose a row\n"
+    "  Enter, a click          edit the row (the sysop row toggles between N and Y)\n"
+    "  PgUp or a capital I     page 2\n"
+    "  PgDn or a capital Q     page 1\n"
+    "  Esc, the close button   ask SAVE APPLICATION?\n"
+    "The line editor:\n"
+    "  the keys of the row     typed at the cursor (letters as capitals)\n"
+    "  Left, Right, Home, End  move the cursor\n"
+    "  Ins                     insert or overwrite\n"
+    "  Del, Backspace          delete under, before the cursor\n"
+    "  Enter                   keep the answer\n"
+    "  Esc                     drop the change\n"
+    "  the close button        keep the answer, then ask SAVE APPLICATION?\n"
+    "SAVE APPLICATION? [Y]ES, [N]O, [ESC] CANCEL:\n"
+    "  Y                       save, then show how to send it in (any key quits)\n"
+    "  N                       leave without saving\n"
+    "  Esc                     back to the form\n"
+    "If a save fails: R or Y tries again, N leaves without saving, Esc goes back to the form.\n"
+    "\n"
+    "Alt+Enter switches between the window and fullscreen.\n";
 
 bool Say(const char* text) {
   return std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0;
+}
+
+std::string Help() {
+  std::error_code failed;
+  const std::string here = std::filesystem::current_path(failed).string();
+  std::string help(sizeof kHelp + here.size(), '\0');
+  help.resize(static_cast<std::size_t>(std::snprintf(
+      help.data(), help.size(), kHelp, failed ? "(the current directory)" : here.c_str())));
+  return help;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc > 1) {
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) return Say(kUsage) && Say(kHelp) ? 0 : 1;
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+      return Say(kUsage) && Say(Help().c_str()) ? 0 : 1;
+    }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
       return Say("quor-appgen " QUOR_VERSION "\n") ? 0 : 1;
     }
@@ -40,7 +74,7 @@ int main(int argc, char** argv) {
   }
 
   std::string error;
-  if (!sdl::OpenWindowMachine(error)) {
+  if (!sdl::OpenWindowMachine(error, nullptr)) {
     platform::ReportError(("quor-appgen: " + error).c_str());
     return 1;
   }

@@ -23,3 +23,18 @@ TEST(CodePage437, TypedTextBecomesCodePage437AndWhatItLacksIsDropped) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CodePage437, ATerminalWithoutUtf8GetsTheNearestAscii) {
+  std::string out;
+  const char bytes[] = "\xC4\xB3\xDA\xCD\xBA\x82\x81\xDB\xB0\x01\x1A\xE1 ok\r\n\a\b";
+  platform::AppendConsoleText(out, bytes, sizeof bytes - 1, false);
+  EXPECT_EQ(out, "-|+=|eu#.o>B ok\r\n\a\b");
+  for (int byte = 0; byte < 256; ++byte) {
+    const char c = platform::kCodePage437Ascii[byte];
+    EXPECT_TRUE(c >= ' ' && c <= '~') << "byte " << byte;
+  }
+}
+
+}  // namespace

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The window build where a display is named but cannot be opened: a server that is not
 # running, with SDL left to choose its driver and with X11 asked for by name. Each time the
-# program says so in one line on standard error, ends with status 1, and writes nothing.
+# program says so in one line on standard error, naming the display and why, ends with
+# status 1, and writes nothing.
 # (No display named at all, and SDL's dummy and offscreen drivers, are run by the window
 # tests.)
 set -euo pipefail
@@ -27,6 +28,9 @@ for driver in "" x11; do
   [ "$status" -eq 1 ] || fail "$what: exit status $status"
   [ "$(wc -l <"$work/err")" -eq 1 ] || fail "$what: not one line: $(cat "$work/err")"
   grep -q '^quor-appgen: ' "$work/err" || fail "$what: $(cat "$work/err")"
+  # It names the display and says why it could not be opened.
+  grep -q "cannot open the X display :$n: no server is running there" "$work/err" ||
+    fail "$what: $(cat "$work/err")"
   [ ! -s "$work/out" ] || fail "$what: wrote to standard output"
   [ -z "$(ls -A "$work/run")" ] || fail "$what: left files"
   echo "$what: $(cat "$work/err")"

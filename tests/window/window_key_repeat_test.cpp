@@ -160,6 +160,7 @@ TEST_F(WindowKeyRepeat, TheProgramKeepsUpWithAKeyHeldDownAndItsMemoryStaysFlat) 
   std::istringstream lines(log);
   for (std::string line; std::getline(lines, line);) {
     if (line.rfind("frame-log key ", 0) == 0) ++keys;
+    if (line.rfind("quor-appgen: saved ", 0) == 0) continue;
     EXPECT_EQ(line.rfind("frame-log ", 0), 0u) << line;
   }
 

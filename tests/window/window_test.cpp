@@ -17,6 +17,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -65,6 +66,12 @@ Action Shot(const std::string& name) {
 // replay, whose lines wait for the program anyway, needs no such line.
 Action Idle() {
   return {Action::kIdle, "", ""};
+}
+
+// The desktop pointer onto the arrow where the program put it (Screen pixel 10, 10): the
+// driver's arrow is drawn only while the desktop pointer is on the picture.
+Action OntoThePicture() {
+  return Pointer(10, 10);
 }
 
 std::string ReplayScript(const std::vector<Action>& actions) {
@@ -173,11 +180,17 @@ class WindowTest : public ::testing::Test {
     std::vector<std::string> env = env_;
     // Its lines let the test wait on what the program did; ProgramErrors leaves them out.
     env.push_back("QUOR_APPGEN_FRAME_LOG=1");
+    // A UTF-8 terminal unless the test names a locale.
+    const bool localeGiven = std::any_of(extraEnv.begin(), extraEnv.end(), [](const auto& v) {
+      return v.rfind("LC_", 0) == 0 || v.rfind("LANG=", 0) == 0;
+    });
+    if (!localeGiven) env.push_back("LC_ALL=C.UTF-8");
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());
     Redirect redirect{"/dev/null",
                       stdoutPath.empty() ? (windowDir_ / "stdout").string() : stdoutPath,
                       (windowDir_ / "stderr").string(), stdoutFd};
-    program_ = Start({QUOR_APPGEN}, windowDir_, env, {"WAYLAND_DISPLAY", "NO_COLOR"}, redirect);
+    program_ = Start({QUOR_APPGEN}, windowDir_, env,
+                     {"WAYLAND_DISPLAY", "NO_COLOR", "LC_ALL", "LC_CTYPE", "LANG"}, redirect);
     ASSERT_GT(program_.pid, 0);
     std::string id;
     ASSERT_EQ(RunCommand({"xdotool", "search", "--sync", "--name", std::string("^") + kTitle + "$"},
@@ -201,20 +214,12 @@ class WindowTest : public ::testing::Test {
     return errors;
   }
 
+  // The window's place on the screen, inside the window manager's frame if there is one.
   Rect WindowGeometry() {
-    std::string shell;
-    RunCommand({"xdotool", "getwindowgeometry", "--shell", window_}, env_, &shell);
-    Rect r{};
-    std::istringstream lines(shell);
     std::string line;
-    while (std::getline(lines, line)) {
-      const auto value = [&](const char* name) {
-        return std::stoi(line.substr(std::strlen(name)));
-      };
-      if (line.rfind("X=", 0) == 0) r.x = value("X=");
-      if (line.rfind("Y=", 0) == 0) r.y = value("Y=");
-      if (line.rfind("WIDTH=", 0) == 0) r.width = value("WIDTH=");
-      if (line.rfind("HEIGHT=", 0) == 0) r.height = value("HEIGHT=");
+    Rect r{};
+    if (RunCommand({QUOR_X_HELPER, "geometry", kTitle}, env_, &line) == 0) {
+      std::istringstream(line) >> r.x >> r.y >> r.width >> r.height;
     }
     return r;
   }
@@ -233,12 +238,17 @@ class WindowTest : public ::testing::Test {
     rootY = window.y + picture.y + static_cast<int>((y + 0.5) * picture.height / 200);
   }
 
-  // Compares the X screen with a replay shot once; empty when they agree.
-  std::string Differences(const std::string& shotName, const Rect& picture) {
-    IndexedImage expected;
-    if (!ReadIndexedPng((replayDir_ / (shotName + ".png")).string(), expected)) {
-      return "no replay shot " + shotName;
-    }
+  IndexedImage ReplayShot(const std::string& shotName) {
+    IndexedImage shot;
+    EXPECT_TRUE(ReadIndexedPng((replayDir_ / (shotName + ".png")).string(), shot))
+        << "no replay shot " << shotName;
+    return shot;
+  }
+
+  // Compares the X screen with a picture once; empty when they agree.
+  std::string Differences(const IndexedImage& expected, const std::string& shotName,
+                          const Rect& picture) {
+    if (expected.pixels.empty()) return "no picture " + shotName;
     RootShot root;
     std::string error;
     if (!TakeRootShot(env_, scratch_.path() / (shotName + ".ppm"), root, error)) return error;
@@ -281,11 +291,16 @@ class WindowTest : public ::testing::Test {
   // Waits until the window shows the replay shot: the program reacts within a frame, but a
   // fade or the 200 ms pause after an edit takes longer.
   void ExpectPicture(const std::string& shotName, const Rect& picture = {0, 0, 960, 720}) {
+    ExpectImage(ReplayShot(shotName), shotName, picture);
+  }
+
+  void ExpectImage(const IndexedImage& expected, const std::string& shotName,
+                   const Rect& picture = {0, 0, 960, 720}) {
     std::string differences;
     timespec start{};
     clock_gettime(CLOCK_MONOTONIC, &start);
     for (;;) {
-      differences = Differences(shotName, picture);
+      differences = Differences(expected, shotName, picture);
       if (differences.empty()) return;
       timespec now{};
       clock_gettime(CLOCK_MONOTONIC, &now);
@@ -347,6 +362,7 @@ class WindowTest : public ::testing::Test {
 
 TEST_F(WindowTest, ApplicantFillsInAndSavesAnApplication) {
   const std::vector<Action> actions = {
+      OntoThePicture(),
       Shot("menu"),
       // The keypad's arrows work with Num Lock off.
       Key("KP_Down", "Down"),
@@ -389,7 +405,7 @@ TEST_F(WindowTest, ApplicantFillsInAndSavesAnApplication) {
 
   StartProgram();
   ASSERT_FALSE(HasFatalFailure());
-  Perform({actions.begin(), actions.begin() + 1});
+  Perform({actions.begin(), actions.begin() + 2});
   // Waiting on the role menu, it polls without pause yet sleeps: a second of it costs hardly
   // any CPU (scripts/measure-window measures it). Reported, and only a program that spins
   // fails, also on a loaded machine under the sanitizers.
@@ -398,7 +414,7 @@ TEST_F(WindowTest, ApplicantFillsInAndSavesAnApplication) {
   const double waitingCpu = ProgramCpu() - before;
   std::printf("CPU while waiting on the menu: %.3f s in 1 s\n", waitingCpu);
   EXPECT_LT(waitingCpu, 0.5);
-  Perform({actions.begin() + 1, actions.end()});
+  Perform({actions.begin() + 2, actions.end()});
 
   const int status = ProgramStatus();
   ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
@@ -411,7 +427,9 @@ TEST_F(WindowTest, ApplicantFillsInAndSavesAnApplication) {
   const std::string banner = ReadWholeFile(windowDir_ / "stdout");
   EXPECT_EQ(banner, WithoutEscapeSequences(ReadWholeFile(replayDir_ / "stdout")));
   EXPECT_NE(banner.find("quor application generator"), std::string::npos) << banner;
-  EXPECT_EQ(ProgramErrors(), "");
+  // Where the file went is said on standard error, as the full path.
+  EXPECT_EQ(ProgramErrors(),
+            "quor-appgen: saved " + fs::canonical(windowDir_ / "CODER.app").string() + "\n");
   // Nothing but the application beside the test's own stdout and stderr: no temporary files.
   EXPECT_EQ(DirectoryNames(windowDir_),
             (std::vector<std::string>{"CODER.app", "stderr", "stdout"}));
@@ -419,6 +437,7 @@ TEST_F(WindowTest, ApplicantFillsInAndSavesAnApplication) {
 
 TEST_F(WindowTest, CloseButtonAsksWhetherToSaveAndAnswersAreKeptUntilAnswered) {
   const std::vector<Action> actions = {
+      OntoThePicture(),
       Shot("menu"),
       Key("Return", "Enter"),
       Shot("general-page"),
@@ -457,7 +476,8 @@ TEST_F(WindowTest, CloseButtonAsksWhetherToSaveAndAnswersAreKeptUntilAnswered) {
 
 TEST_F(WindowTest, CloseDuringAFadeCountsForTheScreenAfterIt) {
   const std::vector<Action> actions = {
-      Shot("menu"), Key("Return", "Enter"), CloseButton(), Shot("save-prompt"), Key("n", "n"),
+      OntoThePicture(), Shot("menu"),        Key("Return", "Enter"),
+      CloseButton(),    Shot("save-prompt"), Key("n", "n"),
   };
   RunReplay(actions);
   ASSERT_FALSE(HasFatalFailure());
@@ -478,23 +498,195 @@ TEST_F(WindowTest, CloseDuringAFadeCountsForTheScreenAfterIt) {
   }
 }
 
+// Where the 320x200 picture lies in a window of this size: as large as fits at 4:3, centred.
+Rect Fit(int width, int height) {
+  Rect picture{0, 0, width, height};
+  if (width * 3 > height * 4) {
+    picture.width = (height * 4 + 1) / 3;
+  } else {
+    picture.height = (width * 3 + 2) / 4;
+  }
+  picture.x = (width - picture.width) / 2;
+  picture.y = (height - picture.height) / 2;
+  return picture;
+}
+
 TEST_F(WindowTest, PictureKeepsItsShapeWhenTheWindowIsResized) {
-  const std::vector<Action> actions = {Shot("menu")};
+  const std::vector<Action> actions = {OntoThePicture(), Shot("menu")};
   RunReplay(actions, false);
   ASSERT_FALSE(HasFatalFailure());
   StartProgram();
   ASSERT_FALSE(HasFatalFailure());
-  ExpectPicture("menu");
-  Xdo({"windowsize", "--sync", window_, "1000", "600"});
-  ExpectPicture("menu", {100, 0, 800, 600});
+  Perform(actions);
+  // With the pointer on the picture and the keyboard's focus, the desktop pointer is kept on
+  // its Screen pixel, so the arrow stays where it was.
+  Xdo({"windowsize", "--sync", window_, "900", "600"});
+  ExpectPicture("menu", {50, 0, 800, 600});
   Xdo({"windowsize", "--sync", window_, "640", "600"});
   ExpectPicture("menu", {0, 60, 640, 480});
-  // Alt+Enter is the fullscreen switch, never an Enter for the menu. (Whether the window
-  // really fills the screen is the window manager's part, and this X server has none.)
-  Xdo({"key", "alt+Return"});
-  Xdo({"key", "alt+Return"});
   Xdo({"windowsize", "--sync", window_, "960", "720"});
   ExpectPicture("menu");
+}
+
+// Waits until the window has this place on the screen.
+bool WaitForGeometry(const std::function<Rect()>& geometry, const Rect& want, Rect& got) {
+  for (int tries = 0; tries < 1000; ++tries) {
+    got = geometry();
+    if (got.x == want.x && got.y == want.y && got.width == want.width &&
+        got.height == want.height) {
+      return true;
+    }
+    const timespec pause{0, 20'000'000};
+    nanosleep(&pause, nullptr);
+  }
+  return false;
+}
+
+std::string Describe(const Rect& r) {
+  return std::to_string(r.width) + "x" + std::to_string(r.height) + " at " + std::to_string(r.x) +
+         "," + std::to_string(r.y);
+}
+
+// Alt+Enter covers the whole screen and a second one gives the window back as it was, with a
+// window manager and without one (where the machine places the window itself), also from a
+// maximised window. Each frame is laid out for the window's size at that moment, and the
+// desktop pointer stays on the arrow's Screen pixel throughout.
+TEST_F(WindowTest, FullscreenAndBackWithAndWithoutAWindowManager) {
+  const std::vector<Action> actions = {OntoThePicture(), Shot("menu")};
+  RunReplay(actions, false);
+  ASSERT_FALSE(HasFatalFailure());
+  const auto geometry = [this] { return WindowGeometry(); };
+  for (const bool windowManager : {false, true}) {
+    for (const bool maximised : {false, true}) {
+      if (maximised && !windowManager) continue;
+      SCOPED_TRACE(std::string(windowManager ? "openbox" : "no window manager") +
+                   (maximised ? ", maximised" : ""));
+      Kill(program_);
+      // With a frame around it the 960x720 window needs a larger screen.
+      const int screenWidth = windowManager ? 1280 : 1024;
+      const int screenHeight = windowManager ? 1024 : 768;
+      server_ = std::make_unique<XServer>();
+      std::string error;
+      ASSERT_TRUE(server_->Start(error, screenWidth, screenHeight)) << error;
+      env_ = server_->Environment();
+      if (windowManager) {
+        ASSERT_TRUE(server_->StartWindowManager(QUOR_X_HELPER, error)) << error;
+      }
+      ASSERT_EQ(RunCommand({"xdotool", "mousemove", "0", "0"}, env_), 0);
+      StartProgram();
+      ASSERT_FALSE(HasFatalFailure());
+      Perform(actions);
+      Rect got{};
+      if (maximised) {
+        ASSERT_EQ(RunCommand({QUOR_X_HELPER, "maximise", kTitle}, env_), 0);
+        // The frame's title bar stays above the maximised window.
+        for (int tries = 0; tries < 1000 && !(WindowGeometry().width == screenWidth &&
+                                              WindowGeometry().height > screenHeight - 100);
+             ++tries) {
+          const timespec pause{0, 20'000'000};
+          nanosleep(&pause, nullptr);
+        }
+      }
+      const Rect before = WindowGeometry();
+      ASSERT_EQ(before.width, maximised ? screenWidth : 960);
+      {
+        SCOPED_TRACE("before, " + Describe(before));
+        ExpectPicture("menu", Fit(before.width, before.height));
+      }
+
+      Xdo({"key", "alt+Return"});
+      ASSERT_TRUE(WaitForGeometry(geometry, {0, 0, screenWidth, screenHeight}, got))
+          << Describe(got);
+      {
+        SCOPED_TRACE("fullscreen");
+        ExpectPicture("menu", Fit(screenWidth, screenHeight));
+      }
+      Xdo({"key", "alt+Return"});
+      ASSERT_TRUE(WaitForGeometry(geometry, before, got))
+          << Describe(got) << " instead of " << Describe(before);
+      ExpectPicture("menu", Fit(before.width, before.height));
+      Xdo({"key", "Escape"});
+      const int status = ProgramStatus();
+      ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    }
+  }
+}
+
+// The window opens at the largest whole multiple of 320x240 that fits the screen with the
+// window manager's frame, centred.
+TEST_F(WindowTest, TheWindowOpensAsLargeAsTheScreenAllowsInWholeSteps) {
+  struct Case {
+    int screenWidth, screenHeight;
+    bool windowManager;
+    Rect window;
+  };
+  const Case cases[] = {
+      {800, 600, false, {80, 60, 640, 480}},   {1024, 768, false, {32, 24, 960, 720}},
+      {1600, 1200, false, {0, 0, 1600, 1200}}, {400, 300, false, {40, 30, 320, 240}},
+      {800, 600, true, {0, 0, 640, 480}},      {1366, 768, true, {0, 0, 960, 720}},
+      {1280, 1024, true, {0, 0, 960, 720}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.screenWidth) + "x" + std::to_string(c.screenHeight) +
+                 (c.windowManager ? " with openbox" : ""));
+    Kill(program_);
+    server_ = std::make_unique<XServer>();
+    std::string error;
+    ASSERT_TRUE(server_->Start(error, c.screenWidth, c.screenHeight)) << error;
+    env_ = server_->Environment();
+    if (c.windowManager) {
+      ASSERT_TRUE(server_->StartWindowManager(QUOR_X_HELPER, error)) << error;
+    }
+    StartProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    const Rect window = WindowGeometry();
+    EXPECT_EQ(window.width, c.window.width);
+    EXPECT_EQ(window.height, c.window.height);
+    if (c.windowManager) {
+      // The frame's place is the window manager's; the window is wholly on the screen.
+      EXPECT_GE(window.x, 0);
+      EXPECT_GE(window.y, 0);
+      EXPECT_LE(window.x + window.width, c.screenWidth);
+      EXPECT_LE(window.y + window.height, c.screenHeight);
+    } else {
+      EXPECT_EQ(window.x, c.window.x);
+      EXPECT_EQ(window.y, c.window.y);
+    }
+    Xdo({"key", "Escape"});
+    const int status = ProgramStatus();
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+  }
+}
+
+// The program's own pointer moves (function 4) never move the desktop's pointer, and while the
+// desktop pointer is off the picture the arrow is not drawn; the driver keeps its position.
+TEST_F(WindowTest, TheArrowIsOnlyDrawnWhileTheDesktopPointerIsOnThePicture) {
+  RunReplay({OntoThePicture(), Shot("arrow"), Pointer(300, 190), Shot("arrow-elsewhere")}, false);
+  ASSERT_FALSE(HasFatalFailure());
+  // The desktop pointer stands over the window as it opens.
+  ASSERT_EQ(RunCommand({"xdotool", "mousemove", "100", "680"}, env_), 0);
+  StartProgram();
+  ASSERT_FALSE(HasFatalFailure());
+  std::string location;
+  RunCommand({"xdotool", "getmouselocation", "--shell"}, env_, &location);
+  EXPECT_NE(location.find("X=100\nY=680\n"), std::string::npos) << location;
+  Perform({OntoThePicture(), Shot("arrow")});
+  // Off the window: the menu as it is without the arrow, which the second shot shows at the
+  // arrow's first place.
+  IndexedImage without = ReplayShot("arrow-elsewhere");
+  const IndexedImage arrow = ReplayShot("arrow");
+  ASSERT_FALSE(HasFatalFailure());
+  for (int y = 170; y < 200; ++y) {
+    for (int x = 280; x < 320; ++x) {
+      without.pixels[static_cast<std::size_t>(y * 320 + x)] = arrow.At(x, y);
+    }
+  }
+  const std::size_t before = frames_.Count();
+  Xdo({"mousemove", "1010", "760"});
+  ASSERT_TRUE(frames_.WaitIdleAfter(before));
+  ExpectImage(without, "the menu without the arrow");
+  // Back on the picture, the arrow follows the desktop pointer again.
+  Perform({OntoThePicture(), Shot("arrow")});
 }
 
 // ---- Leaving ---------------------------------------------------------------------------------
@@ -503,12 +695,31 @@ TEST_F(WindowTest, BannerOnATerminalIsInColourAndTheTerminalGetsItsAttributeBack
   RunReplay({Key("Escape", "Esc")});
   ASSERT_FALSE(HasFatalFailure());
   const std::string plain = WithoutEscapeSequences(ReadWholeFile(replayDir_ / "stdout"));
-  for (const bool noColour : {false, true}) {
-    SCOPED_TRACE(noColour ? "NO_COLOR=1" : "colours");
+  // A terminal whose locale is not UTF-8 gets the nearest ASCII: the rule's line as dashes.
+  std::string ascii = plain;
+  for (std::size_t at; (at = ascii.find("\xE2\x94\x80")) != std::string::npos;) {
+    ascii.replace(at, 3, "-");
+  }
+  ASSERT_TRUE(std::all_of(ascii.begin(), ascii.end(), [](char c) { return (c & 0x80) == 0; }));
+  ASSERT_NE(ascii, plain);
+  struct Terminal {
+    const char* name;
+    std::vector<std::string> env;
+    bool noColour;
+    const std::string& text;
+  };
+  const Terminal terminals[] = {
+      {"colours", {"LC_ALL=C.UTF-8"}, false, plain},
+      {"NO_COLOR=1", {"LC_ALL=C.UTF-8", "NO_COLOR=1"}, true, plain},
+      {"LC_ALL=C", {"LC_ALL=C"}, false, ascii},
+      {"LANG=C.UTF-8, LC_CTYPE=POSIX", {"LANG=C.UTF-8", "LC_CTYPE=POSIX"}, false, ascii},
+  };
+  for (const Terminal& t : terminals) {
+    SCOPED_TRACE(t.name);
+    const bool noColour = t.noColour;
     int master = -1, slave = -1;
     ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    StartProgram(noColour ? std::vector<std::string>{"NO_COLOR=1"} : std::vector<std::string>{},
-                 slave);
+    StartProgram(t.env, slave);
     close(slave);
     ASSERT_FALSE(HasFatalFailure());
     Xdo({"key", "Escape"});
@@ -542,7 +753,7 @@ TEST_F(WindowTest, BannerOnATerminalIsInColourAndTheTerminalGetsItsAttributeBack
         text += terminal[i];
       }
     }
-    EXPECT_EQ(WithoutEscapeSequences(text), plain);
+    EXPECT_EQ(WithoutEscapeSequences(text), t.text);
     if (noColour) {
       EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
     } else {
@@ -565,13 +776,13 @@ TEST_F(WindowTest, FailedConsoleWriteEndsWithRunTimeError) {
 }
 
 TEST_F(WindowTest, StopSignalsEndTheProgramAtOnceAndCloseTheWindow) {
-  RunReplay({Shot("menu")}, false);
+  RunReplay({OntoThePicture(), Shot("menu")}, false);
   ASSERT_FALSE(HasFatalFailure());
   for (const int signal : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(strsignal(signal));
     StartProgram();
     ASSERT_FALSE(HasFatalFailure());
-    ExpectPicture("menu");
+    Perform({OntoThePicture(), Shot("menu")});
     kill(program_.pid, signal);
     const int status = ProgramStatus(2);
     ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;

@@ -5,7 +5,15 @@
 //       WM_DELETE_WINDOW message (xdotool's windowclose destroys the window instead);
 //   quor-x-helper latency TITLE KEYSYM COUNT [X Y WIDTH HEIGHT]
 //       types the key COUNT times through XTEST and prints, for each, the milliseconds until
-//       the window's pixels (or those of the given part of it) changed.
+//       the window's pixels (or those of the given part of it) changed;
+//   quor-x-helper maximise TITLE
+//       asks the window manager to maximise the window, as its title bar's button does;
+//   quor-x-helper icon TITLE
+//       prints the size of the window's icon (_NET_WM_ICON), or fails when it has none;
+//   quor-x-helper geometry TITLE
+//       prints the window's X, Y (on the screen, inside any frame), WIDTH and HEIGHT;
+//   quor-x-helper wait-wm SECONDS
+//       waits until a window manager runs on the display.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -129,19 +137,89 @@ int Latency(Display*, Window, const char*, int, int, int, int, int) {
 }
 #endif
 
+int Maximise(Display* display, Window window) {
+  XEvent message{};
+  message.xclient.type = ClientMessage;
+  message.xclient.window = window;
+  message.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+  message.xclient.format = 32;
+  message.xclient.data.l[0] = 1;  // add
+  message.xclient.data.l[1] =
+      static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+  message.xclient.data.l[2] =
+      static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+  message.xclient.data.l[3] = 1;  // from an application
+  XSendEvent(display, DefaultRootWindow(display), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &message);
+  XSync(display, False);
+  return 0;
+}
+
+int Icon(Display* display, Window window) {
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  const Atom icon = XInternAtom(display, "_NET_WM_ICON", False);
+  const bool got = XGetWindowProperty(display, window, icon, 0, 2, False, XA_CARDINAL, &type,
+                                      &format, &items, &after, &data) == Success &&
+                   type == XA_CARDINAL && items == 2;
+  if (got) {
+    const auto* size = reinterpret_cast<const long*>(data);
+    std::printf("%ldx%ld\n", size[0], size[1]);
+  }
+  if (data != nullptr) XFree(data);
+  return got ? 0 : 1;
+}
+
+int Geometry(Display* display, Window window) {
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(display, window, &attributes) == 0) return 1;
+  int x = 0, y = 0;
+  Window child = 0;
+  XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+  std::printf("%d %d %d %d\n", x, y, attributes.width, attributes.height);
+  return 0;
+}
+
+bool WindowManagerRuns(Display* display) {
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  const bool runs =
+      XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                         &format, &items, &after, &data) == Success &&
+      items == 1;
+  if (data != nullptr) XFree(data);
+  return runs;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
     std::fprintf(stderr,
-                 "usage: quor-x-helper close TITLE\n"
-                 "       quor-x-helper latency TITLE KEYSYM COUNT [X Y WIDTH HEIGHT]\n");
+                 "usage: quor-x-helper close|maximise|icon TITLE\n"
+                 "       quor-x-helper latency TITLE KEYSYM COUNT [X Y WIDTH HEIGHT]\n"
+                 "       quor-x-helper wait-wm SECONDS\n");
     return 2;
   }
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) {
     std::fprintf(stderr, "quor-x-helper: cannot open the display\n");
     return 1;
+  }
+  if (std::string(argv[1]) == "wait-wm") {
+    const double until = Now() + std::atof(argv[2]);
+    bool runs = false;
+    while (!(runs = WindowManagerRuns(display)) && Now() < until) {
+      const timespec pause{0, 20'000'000};
+      nanosleep(&pause, nullptr);
+    }
+    XCloseDisplay(display);
+    return runs ? 0 : 1;
   }
   const Window window = FindWindow(display, DefaultRootWindow(display), argv[2]);
   if (window == 0) {
@@ -153,6 +231,12 @@ int main(int argc, char** argv) {
   const std::string command = argv[1];
   if (command == "close") {
     status = Close(display, window);
+  } else if (command == "maximise") {
+    status = Maximise(display, window);
+  } else if (command == "geometry") {
+    status = Geometry(display, window);
+  } else if (command == "icon") {
+    status = Icon(display, window);
   } else if (command == "latency" && (argc == 5 || argc == 9)) {
     const int count = std::atoi(argv[4]);
     const bool part = argc == 9;

@@ -158,15 +158,16 @@ int RunCommand(const std::vector<std::string>& argv, const std::vector<std::stri
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-bool XServer::Start(std::string& error) {
+bool XServer::Start(std::string& error, int width, int height) {
   int pipeEnds[2];
   if (pipe(pipeEnds) != 0) {
     error = "pipe failed";
     return false;
   }
   const std::string fd = std::to_string(pipeEnds[1]);
-  const std::vector<std::string> argv = {"Xvfb",         "-displayfd", fd,    "-screen", "0",
-                                         "1280x1024x24", "-nolisten",  "tcp", "-noreset"};
+  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  const std::vector<std::string> argv = {"Xvfb", "-displayfd", fd,    "-screen", "0",
+                                         screen, "-nolisten",  "tcp", "-noreset"};
   const std::vector<std::string> env = ChangedEnvironment({}, {});
   const int devNull = open("/dev/null", O_RDWR);
   server_.pid = fork();
@@ -202,7 +203,25 @@ bool XServer::Start(std::string& error) {
   return true;
 }
 
+bool XServer::StartWindowManager(const std::string& xHelper, std::string& error) {
+  if (FindProgram("openbox").empty()) {
+    error = "openbox is not installed (scripts/install-deps --for-tests)";
+    return false;
+  }
+  windowManager_ =
+      window_test::Start({"openbox", "--sm-disable"}, "/", Environment(), {}, Redirect{});
+  if (RunCommand({xHelper, "wait-wm", "20"}, Environment()) != 0) {
+    error = "openbox did not start";
+    return false;
+  }
+  return true;
+}
+
 XServer::~XServer() {
+  if (windowManager_.pid > 0) {
+    kill(windowManager_.pid, SIGTERM);
+    if (WaitForExit(windowManager_, 5) == -1) Kill(windowManager_);
+  }
   if (server_.pid > 0) {
     kill(server_.pid, SIGTERM);
     if (WaitForExit(server_, 5) == -1) Kill(server_);

@@ -43,8 +43,11 @@ int RunCommand(const std::vector<std::string>& argv, const std::vector<std::stri
 
 class XServer {
  public:
-  // Starts Xvfb on a display number it finds free, 1280x1024 at 24 bits.
-  bool Start(std::string& error);
+  // Starts Xvfb on a display number it finds free, at 24 bits. At 1024x768 the window opens
+  // at 960x720.
+  bool Start(std::string& error, int width = 1024, int height = 768);
+  // Starts openbox on it and waits until it runs; false, with the reason, when it does not.
+  bool StartWindowManager(const std::string& xHelper, std::string& error);
   ~XServer();
 
   const std::string& display() const { return display_; }
@@ -53,6 +56,7 @@ class XServer {
 
  private:
   Process server_;
+  Process windowManager_;
   std::string display_;
 };
 

@@ -112,13 +112,34 @@ std::string TextToCodePage437(std::string_view utf8) {
   return bytes;
 }
 
-void AppendConsoleText(std::string& out, const char* bytes, std::size_t count) {
+// One character a byte, row by row as the table above.
+const char kCodePage437Ascii[257] =
+    " oov***o#o#mfdd*"  // 0x00: the pictures of the control bytes
+    "><|!PS_|^v><L-^v"
+    " !\"#$%&'()*+,-./"  // 0x20: ASCII
+    "0123456789:;<=>?"
+    "@ABCDEFGHIJKLMNO"
+    "PQRSTUVWXYZ[\\]^_"
+    "`abcdefghijklmno"
+    "pqrstuvwxyz{|}~^"
+    "CueaaaaceeeiiiAA"  // 0x80: accented letters, currency
+    "EaAooouuyOUcLYPf"
+    "aiounNao?--//!<>"
+    ".:#|++++++|+++++"  // 0xB0: shades, lines and corners
+    "++++-++++++++=++"
+    "+++++++++++#_||-"
+    "aBGpSsutFOOd8fen"  // 0xE0: Greek and mathematics
+    "=+><()/~o..vn2# ";
+
+void AppendConsoleText(std::string& out, const char* bytes, std::size_t count, bool utf8) {
   for (std::size_t i = 0; i < count; ++i) {
     const uint8_t byte = static_cast<uint8_t>(bytes[i]);
     if (byte == 7 || byte == 8 || byte == 10 || byte == 13) {
       out += static_cast<char>(byte);
-    } else {
+    } else if (utf8) {
       AppendUtf8(out, kCodePage437[byte]);
+    } else {
+      out += kCodePage437Ascii[byte];
     }
   }
 }

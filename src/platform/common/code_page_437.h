@@ -28,9 +28,15 @@ long DecodeUtf8(std::string_view text, std::size_t& i);
 // characters the code page lacks and malformed sequences are dropped.
 std::string TextToCodePage437(std::string_view utf8);
 
+// For a terminal that does not speak UTF-8: the ASCII character nearest to the one the VGA
+// shows for each byte (lines and corners as - | +, shades and blocks as # and the like, letters
+// without their accents).
+extern const char kCodePage437Ascii[257];
+
 // Terminal bytes for console text. The console's teletype output acts on bell (7), backspace
 // (8), line feed (10) and carriage return (13), and a terminal does the same with them, so
-// those pass unchanged; every other byte is written as the character the VGA shows for it.
-void AppendConsoleText(std::string& out, const char* bytes, std::size_t count);
+// those pass unchanged; every other byte is written as the character the VGA shows for it, in
+// UTF-8 or, when utf8 is false, as its nearest ASCII.
+void AppendConsoleText(std::string& out, const char* bytes, std::size_t count, bool utf8 = true);
 
 }  // namespace platform

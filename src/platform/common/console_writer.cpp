@@ -23,14 +23,14 @@ int ColourParameter(uint8_t colour) {
   return (colour < 8 ? 30 : 90) + kAnsiOrder[colour % 8];
 }
 
-void StartConsoleWriter(ConsoleWriter& writer, std::FILE* terminal, bool colour) {
-  writer = {terminal, colour, kInitialForeground, false};
+void StartConsoleWriter(ConsoleWriter& writer, std::FILE* terminal, bool colour, bool utf8) {
+  writer = {terminal, colour, utf8, kInitialForeground, false};
 }
 
 bool WriteConsoleText(ConsoleWriter& writer, const char* bytes, std::size_t count,
                       std::string* sent) {
   std::string out;
-  AppendConsoleText(out, bytes, count);
+  AppendConsoleText(out, bytes, count, writer.utf8);
   return Send(writer, out, sent);
 }
 

@@ -15,11 +15,12 @@ inline constexpr uint8_t kInitialForeground = 7;
 struct ConsoleWriter {
   std::FILE* terminal;  // nullptr: the bytes only go to `sent`
   bool colour;          // false: plain text, no escape sequences at all
+  bool utf8;            // false: the terminal gets the nearest ASCII instead
   uint8_t foreground;   // the attribute the terminal has now
   bool blink;
 };
 
-void StartConsoleWriter(ConsoleWriter& writer, std::FILE* terminal, bool colour);
+void StartConsoleWriter(ConsoleWriter& writer, std::FILE* terminal, bool colour, bool utf8 = true);
 
 // Each sends its bytes to the terminal and, when they all got there, appends them to `sent`
 // (if not nullptr). A failed setting leaves the attribute as the terminal last had it.

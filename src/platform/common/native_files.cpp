@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -82,18 +83,23 @@ FileHandle CreateNativeFile(const char* name) {
   }
   const std::string target = name;
   struct stat existing;
-  if (lstat(name, &existing) == 0 && S_ISDIR(existing.st_mode)) {
+  const bool exists = lstat(name, &existing) == 0;
+  if (exists && S_ISDIR(existing.st_mode)) {
     Fail(EISDIR);
     return kNoFile;
   }
+  // A file replaced keeps its mode, as an editor's save keeps it; a new one (or one in place of
+  // a symbolic link) gets what a plain create would give it.
+  const mode_t mode =
+      exists && S_ISREG(existing.st_mode) ? existing.st_mode & 07777 : PlainCreateMode();
   std::string temporary = TemporaryTemplate(target);
   const int fd = mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) {
     Fail(errno);
     return kNoFile;
   }
-  // mkstemp makes the file private; the saved file gets what a plain create would give it.
-  if (fchmod(fd, PlainCreateMode()) != 0) {
+  // mkstemp makes the file private.
+  if (fchmod(fd, mode) != 0) {
     const int error = errno;
     close(fd);
     unlink(temporary.c_str());
@@ -122,7 +128,7 @@ bool WriteNativeFile(FileHandle file, const void* bytes, std::size_t count) {
   return true;
 }
 
-bool CloseNativeFile(FileHandle file) {
+bool CloseNativeFile(FileHandle file, std::string* writtenPath) {
   OpenFile* entry = Find(file);
   if (entry == nullptr) {
     Fail(EBADF);
@@ -155,6 +161,11 @@ bool CloseNativeFile(FileHandle file) {
     return false;
   }
   SyncDirectory(Directory(entry->name));
+  if (writtenPath != nullptr) {
+    char* full = realpath(entry->name.c_str(), nullptr);
+    *writtenPath = full != nullptr ? full : entry->name;
+    std::free(full);
+  }
   *entry = {};
   return true;
 }

@@ -2,10 +2,11 @@
 // an existing file of that name: the content goes to a hidden temporary file in the same
 // directory, and only a close that got every byte onto the device renames it over the name. A
 // failure at any step removes the temporary and leaves the old file as it was; a symbolic link
-// of that name is replaced as a name, never written through.
+// of that name is replaced as a name, never written through. A replaced file keeps its mode.
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -15,7 +16,8 @@ FileHandle CreateNativeFile(const char* name);
 // Every byte or a failure. A file that lost bytes once stays failed, so that its close cannot
 // put a file with a gap in the name's place.
 bool WriteNativeFile(FileHandle file, const void* bytes, std::size_t count);
-bool CloseNativeFile(FileHandle file);
+// writtenPath, when given, gets the full path of the file in its place after a successful close.
+bool CloseNativeFile(FileHandle file, std::string* writtenPath = nullptr);
 const char* NativeFileErrorText();
 
 // For a machine that makes failures happen on purpose: the last failure's reason, a write that

@@ -6,14 +6,15 @@ namespace platform {
 
 Pc pc;
 
-void StartPc(bool mouseInstalled, std::FILE* terminal, bool colour) {
+void StartPc(bool mouseInstalled, std::FILE* terminal, bool colour, bool utf8) {
   StartDisplayAdapter(pc.display);
   ResetKeyboardBuffer(pc.keyboard);
   StartMouseDriver(pc.mouse, mouseInstalled);
   ResetInputRequests(pc.requests);
-  StartConsoleWriter(pc.console, terminal, colour);
+  StartConsoleWriter(pc.console, terminal, colour, utf8);
   ResetClickKeeper(pc.clicks);
   pc.close = {CloseMeaning::kLater, false, false, false, 0};
+  pc.pointerAway = false;
 }
 
 namespace {

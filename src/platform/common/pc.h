@@ -35,6 +35,9 @@ struct Pc {
   ConsoleWriter console;
   ClickKeeper clicks;
   CloseState close;
+  // The desktop's pointer is off the picture: the driver keeps its position, as a real one
+  // would with the mouse at rest, but its arrow is not drawn where the applicant is not.
+  bool pointerAway;
 };
 extern Pc pc;
 
@@ -42,7 +45,7 @@ extern Pc pc;
 // driver hidden at (0, 0) (or not installed), no request counted, the console writing to the
 // terminal (nullptr: nowhere but where the machine keeps it).
 // Until the program says what a close means, a close is kept for when it does.
-void StartPc(bool mouseInstalled, std::FILE* terminal, bool colour);
+void StartPc(bool mouseInstalled, std::FILE* terminal, bool colour, bool utf8 = true);
 
 // The applicant closes the window (or the tab): the keys the close stands for now go into the
 // keyboard buffer, or, while the meaning is kLater, the close is kept for the next meaning.

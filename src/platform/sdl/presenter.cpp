@@ -54,9 +54,9 @@ void StopPresenter(Presenter& presenter) {
 }
 
 bool FrameChanged(Presenter& presenter, const platform::DisplayAdapter& display,
-                  const platform::MouseDriver& mouse) {
+                  const platform::MouseDriver& mouse, bool pointerShown) {
   std::memcpy(presenter.composed, display.screen, platform::kScreenBytes);
-  platform::CompositePointer(mouse, display.videoMode, presenter.composed);
+  if (pointerShown) platform::CompositePointer(mouse, display.videoMode, presenter.composed);
   return !presenter.shownValid ||
          std::memcmp(presenter.composed, presenter.shownPixels, platform::kScreenBytes) != 0 ||
          std::memcmp(display.palette, presenter.shownPalette, sizeof presenter.shownPalette) != 0;

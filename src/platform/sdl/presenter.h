@@ -35,10 +35,10 @@ bool StartPresenter(Presenter& presenter, SDL_Renderer* renderer, Uint32 windowF
                     std::string& error);
 void StopPresenter(Presenter& presenter);
 
-// Composes what the display shows at this moment into `composed`; true when that or the
-// palette differs from the last frame drawn.
+// Composes what the display shows at this moment into `composed`, with the driver's pointer
+// when it is shown; true when that or the palette differs from the last frame drawn.
 bool FrameChanged(Presenter& presenter, const platform::DisplayAdapter& display,
-                  const platform::MouseDriver& mouse);
+                  const platform::MouseDriver& mouse, bool pointerShown = true);
 
 // Converts `composed` through the palette into the texture and draws it into the picture's
 // place, black around it. The caller presents.

@@ -26,6 +26,23 @@ struct WindowMachine {
   int64_t checkedRetrace;  // the retrace in which a busy input request last looked for changes
   bool redrawNeeded;       // the window lost its picture (exposed, resized, fullscreen)
   bool desktopCursorHidden;
+  // The Screen pixel the desktop's pointer was last seen over, while it is over the picture.
+  bool pointerOnPicture;
+  int pointerColumn, pointerRow;
+  // For a moment after a change of size, the machine keeps the desktop's pointer on its pixel:
+  // the pointer's motions then are the change's own, reported against layouts that are gone,
+  // and move nothing; the pointer is put back whenever the window's size has changed again.
+  bool keepingPointer;
+  Nanoseconds sizeChangedAt;
+  SDL_Point warpedTo;
+  SDL_Point warpedFor;  // the window's size when it was put there
+  // A window manager frames the window and carries out fullscreen; without one the machine
+  // places the window itself.
+  bool windowManager;
+  bool fullscreen;
+  Nanoseconds toggledAt;  // the last Alt+Enter, typed with the keyboard's focus
+  SDL_Rect windowed;      // the window's place before fullscreen
+  bool windowedMaximised;
   bool frameLog;
   bool firstPictureLogged;
   bool loggedSinceIdle;  // something happened since the frame log last said "idle"
@@ -38,6 +55,28 @@ extern WindowMachine machine;
 // for it.
 void Pump();
 void HandleEvent(const SDL_Event& event);
+
+// ---- The window's place on the desktop (window_place.cpp) ---------------------------------
+
+struct WindowIcon;
+
+// Whether a window manager runs on the window's display (on X11 the one that says so on the
+// root window; elsewhere there always is one).
+bool WindowManagerRunning(SDL_Window* window);
+// The window's first place: the largest whole multiple of 320x240 that fits the display's
+// usable area with the window manager's frame (when there is one), at least 320x240, centred
+// in it.
+SDL_Rect FirstWindowPlace(bool windowManager);
+void SetWindowIcon(SDL_Window* window, const WindowIcon& icon);
+// Alt+Enter: fullscreen over the whole display and back to the window as it was, also a
+// maximised one.
+void ToggleFullscreen();
+// The window's size or mode changed: with the keyboard's focus and the pointer over the
+// picture, the desktop's pointer is kept over the Screen pixel it was over.
+void SizeChanged();
+// After the desktop's events: puts the pointer back on its pixel while it is being kept there.
+// True while it is.
+bool KeepPointerOnItsPixel();
 
 // ---- Pacing and presenting (window_pacing.cpp) ---------------------------------------------
 

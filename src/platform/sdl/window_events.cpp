@@ -22,8 +22,14 @@ void SetDesktopCursorHidden(bool hidden) {
   machine.desktopCursorHidden = hidden;
 }
 
-// Window coordinates to the Screen pixel under them, through the HiDPI scale and the bars.
+// Window coordinates to the Screen pixel under them, through the HiDPI scale and the bars. Off
+// the picture the driver keeps its position and its arrow is not drawn.
 void MovePointer(int windowX, int windowY) {
+  // The machine puts the pointer on its pixel itself.
+  if (KeepPointerOnItsPixel()) {
+    pc.pointerAway = false;
+    return;
+  }
   int windowWidth = 0, windowHeight = 0, outputWidth = 0, outputHeight = 0;
   WindowSizes(windowWidth, windowHeight, outputWidth, outputHeight);
   const double scaleX = windowWidth > 0 ? static_cast<double>(outputWidth) / windowWidth : 1.0;
@@ -32,13 +38,19 @@ void MovePointer(int windowX, int windowY) {
   const bool onPicture = PixelAt(FitPicture(outputWidth, outputHeight), (windowX + 0.5) * scaleX,
                                  (windowY + 0.5) * scaleY, column, row);
   SetDesktopCursorHidden(onPicture);
+  machine.pointerOnPicture = onPicture;
+  pc.pointerAway = !onPicture;
+  if (!onPicture) return;
+  machine.pointerColumn = column;
+  machine.pointerRow = row;
   platform::DriverMoveToPixel(pc.mouse, column, row);
 }
 
-void ToggleFullscreen() {
-  const bool fullscreen = (SDL_GetWindowFlags(machine.window) & SDL_WINDOW_FULLSCREEN) != 0;
-  SDL_SetWindowFullscreen(machine.window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  machine.redrawNeeded = true;
+// A press off the picture is not the program's; a release always is, so that no button stays
+// down in the driver.
+void SetButton(int button, bool down) {
+  if (down && pc.pointerAway) return;
+  platform::KeepButton(pc.clicks, pc.mouse, button, down, NowMs());
 }
 
 void TypeKey(const BiosKeystroke& key) {
@@ -91,8 +103,7 @@ void HandleEvent(const SDL_Event& event) {
     case SDL_MOUSEBUTTONUP:
       MovePointer(event.button.x, event.button.y);
       Log("pointer");
-      platform::KeepButton(pc.clicks, pc.mouse, DriverButton(event.button.button),
-                           event.type == SDL_MOUSEBUTTONDOWN, NowMs());
+      SetButton(DriverButton(event.button.button), event.type == SDL_MOUSEBUTTONDOWN);
       break;
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
@@ -103,13 +114,21 @@ void HandleEvent(const SDL_Event& event) {
           Log("close");
           break;
         case SDL_WINDOWEVENT_LEAVE:
+          // A window manager's switch to fullscreen and back may report the pointer leaving
+          // while the machine keeps it on its pixel.
+          if (KeepPointerOnItsPixel()) break;
           SetDesktopCursorHidden(false);
+          machine.pointerOnPicture = false;
+          pc.pointerAway = true;
           Log("pointer");
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          SizeChanged();
+          machine.redrawNeeded = true;
           break;
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESIZED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
           machine.redrawNeeded = true;
@@ -134,6 +153,7 @@ void Pump() {
     platform::LetHeldReleasesGo(pc.clicks, pc.mouse, NowMs());
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) HandleEvent(event);
+    KeepPointerOnItsPixel();
   }
   CheckStopSignal();
 }

@@ -3,6 +3,9 @@
 #include "platform/sdl/window_machine.h"
 
 #include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,6 +15,7 @@
 #include "platform/common/date.h"
 #include "platform/common/native_files.h"
 #include "platform/common/pc.h"
+#include "platform/sdl/display_problem.h"
 #include "platform/sdl/stop_signals.h"
 #include "platform/sdl/window.h"
 
@@ -24,8 +28,6 @@ namespace {
 using platform::pc;
 
 constexpr char kTitle[] = "QUOR APPLICATION GENERATOR";
-constexpr int kWindowWidth = 960;
-constexpr int kWindowHeight = 720;
 
 void PushWakeEvent() {
   SDL_Event wake{};
@@ -47,6 +49,26 @@ bool StartVideo() {
   return started;
 }
 
+// The terminal's character set is the locale's (LC_ALL, LC_CTYPE, LANG), read without changing
+// the program's own locale. A locale that is not installed still names its character set.
+bool TerminalSpeaksUtf8() {
+  const auto isUtf8 = [](const char* name) {
+    return name != nullptr &&
+           (strcasestr(name, "UTF-8") != nullptr || strcasestr(name, "utf8") != nullptr);
+  };
+  locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+  if (locale != static_cast<locale_t>(nullptr)) {
+    const bool utf8 = isUtf8(nl_langinfo_l(CODESET, locale));
+    freelocale(locale);
+    return utf8;
+  }
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') return isUtf8(value);
+  }
+  return false;
+}
+
 // The NO_COLOR convention: set to anything but the empty text, it asks for plain text.
 bool WantColour() {
   const char* noColour = std::getenv("NO_COLOR");
@@ -64,7 +86,7 @@ void CloseWindow() {
 
 }  // namespace
 
-bool OpenWindowMachine(std::string& error) {
+bool OpenWindowMachine(std::string& error, const WindowIcon* icon) {
   StartStopSignalWatch();
   // The stop signals are this machine's business; the close button alone must not make SDL
   // report a quit as well, which would be a second Esc.
@@ -80,21 +102,23 @@ bool OpenWindowMachine(std::string& error) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
 
   if (!StartVideo()) {
-    error = std::string("cannot open a window: ") + SDL_GetError();
+    error = DisplayProblem(SDL_GetError());
     return false;
   }
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver == nullptr || std::strcmp(driver, "offscreen") == 0 ||
       std::strcmp(driver, "dummy") == 0) {
-    error = std::string("no display to open a window on (SDL's video driver is ") +
-            (driver != nullptr ? driver : "none") + "); is DISPLAY or WAYLAND_DISPLAY set?";
+    error = DisplayProblem(driver != nullptr ? driver : "none");
     SDL_Quit();
     return false;
   }
 
+  // Hidden until it has its place, which depends on whether a window manager frames it. A
+  // window manager only takes the place the window is created with as the program's own.
+  SDL_Rect place = FirstWindowPlace(true);
   machine.window =
-      SDL_CreateWindow(kTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kWindowWidth,
-                       kWindowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+      SDL_CreateWindow(kTitle, place.x, place.y, place.w, place.h,
+                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (machine.window != nullptr) {
     machine.renderer = SDL_CreateRenderer(machine.window, -1, 0);
   }
@@ -111,18 +135,37 @@ bool OpenWindowMachine(std::string& error) {
   }
   // Small enough for any desktop, large enough that the picture's text stays readable.
   SDL_SetWindowMinimumSize(machine.window, 320, 240);
+  machine.windowManager = WindowManagerRunning(machine.window);
+  if (!machine.windowManager) {
+    place = FirstWindowPlace(false);
+    SDL_SetWindowSize(machine.window, place.w, place.h);
+    SDL_SetWindowPosition(machine.window, place.x, place.y);
+  }
+  if (icon != nullptr) SetWindowIcon(machine.window, *icon);
+  SDL_ShowWindow(machine.window);
   SDL_SetRenderDrawColor(machine.renderer, 0, 0, 0, 255);
   SDL_RenderClear(machine.renderer);
   SDL_RenderPresent(machine.renderer);
   SDL_StartTextInput();
 
-  platform::StartPc(true, stdout, WantColour());
+  platform::StartPc(true, stdout, WantColour(), TerminalSpeaksUtf8());
   machine.consoleOpen = false;
   machine.clock.origin = MonotonicNow();
   machine.shownRetrace = -1;
   machine.checkedRetrace = -1;
   machine.redrawNeeded = true;
   machine.desktopCursorHidden = false;
+  // Until the desktop's pointer comes onto the picture (mapped under it, the window is told
+  // at once), the driver's arrow is not drawn.
+  pc.pointerAway = true;
+  machine.pointerOnPicture = false;
+  machine.pointerColumn = 0;
+  machine.pointerRow = 0;
+  machine.keepingPointer = false;
+  machine.fullscreen = false;
+  machine.toggledAt = MonotonicNow() - 3600 * 1000 * kMillisecond;
+  machine.windowed = place;
+  machine.windowedMaximised = false;
   machine.frameLog = WantFrameLog();
   machine.firstPictureLogged = false;
   machine.loggedSinceIdle = true;
@@ -179,8 +222,13 @@ bool FileWrite(FileHandle file, const void* bytes, std::size_t count) {
   return WriteNativeFile(file, bytes, count);
 }
 
+// An applicant who started the program from a desktop menu has no other way to know where the
+// file went.
 bool FileClose(FileHandle file) {
-  return CloseNativeFile(file);
+  std::string path;
+  if (!CloseNativeFile(file, &path)) return false;
+  ReportError(("quor-appgen: saved " + path).c_str());
+  return true;
 }
 
 const char* FileErrorText() {

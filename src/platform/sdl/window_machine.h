@@ -3,14 +3,21 @@
 // time, and the text console on the terminal that started the program.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace sdl {
 
-// Opens the window, black until the program shows its first picture. False, with the reason
-// as one line, when no real display can be had: SDL cannot start its video, or it would only
-// run invisibly (its offscreen or dummy driver).
-bool OpenWindowMachine(std::string& error);
+// The window's icon: size x size pixels, 4 bytes each (red, green, blue, alpha), row by row.
+struct WindowIcon {
+  int size;
+  const uint8_t* rgba;
+};
+
+// Opens the window, black until the program shows its first picture, with the icon unless it
+// is nullptr. False, with the reason as one line, when no real display can be had: SDL cannot
+// start its video, or it would only run invisibly (its offscreen or dummy driver).
+bool OpenWindowMachine(std::string& error, const WindowIcon* icon);
 
 // Closes the window if the program has not, and gives the terminal back with its own
 // attribute. False when that last write to standard output failed.

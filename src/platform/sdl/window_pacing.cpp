@@ -47,7 +47,7 @@ PictureRect Picture() {
 
 FrameShown ShowFrame() {
   if (machine.window == nullptr) return FrameShown::kNothingNew;
-  const bool changed = FrameChanged(machine.presenter, pc.display, pc.mouse);
+  const bool changed = FrameChanged(machine.presenter, pc.display, pc.mouse, !pc.pointerAway);
   if (!changed && !machine.redrawNeeded) return FrameShown::kNothingNew;
   const int64_t retrace = RetraceAt(machine.clock, MonotonicNow());
   if (retrace == machine.shownRetrace) return FrameShown::kTooSoon;

@@ -1,0 +1,162 @@
+// Where the window goes on the desktop: its first size and place, fullscreen and back, its
+// icon, and the pointer kept on its pixel when the picture's size changes under it.
+#include <SDL_syswm.h>
+
+#include <algorithm>
+
+#include "platform/sdl/window.h"
+#include "platform/sdl/window_machine.h"
+
+#if QUOR_HAVE_X11
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#endif
+
+namespace sdl {
+
+namespace {
+
+constexpr int kUnitWidth = 320;
+constexpr int kUnitHeight = 240;
+// What a window manager's frame takes around the window (a title bar and thin edges), which
+// the desktop only says once the window is on the screen.
+constexpr int kFrameWidth = 16;
+constexpr int kFrameHeight = 48;
+constexpr Nanoseconds kSwitchTime = 1000 * kMillisecond;
+constexpr Nanoseconds kKeepPointerTime = 500 * kMillisecond;
+
+#if QUOR_HAVE_X11
+// An EWMH window manager names its check window on the root window, and the check window names
+// itself; a stale name left by one that has gone does not count.
+bool X11WindowManager(Display* display) {
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  const auto checkWindow = [&](Window window, Window& found) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int got = XGetWindowProperty(display, window, check, 0, 1, False, XA_WINDOW, &type,
+                                       &format, &items, &after, &data);
+    const bool ok = got == Success && type == XA_WINDOW && format == 32 && items == 1;
+    if (ok) found = *reinterpret_cast<Window*>(data);
+    if (data != nullptr) XFree(data);
+    return ok;
+  };
+  Window child = 0, self = 0;
+  if (!checkWindow(DefaultRootWindow(display), child)) return false;
+  // The check window may be gone: errors on it must not end the program.
+  XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  const bool alive = checkWindow(child, self) && self == child;
+  XSync(display, False);
+  XSetErrorHandler(previous);
+  return alive;
+}
+#endif
+
+}  // namespace
+
+bool WindowManagerRunning(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE) return true;
+#if QUOR_HAVE_X11
+  if (info.subsystem == SDL_SYSWM_X11) return X11WindowManager(info.info.x11.display);
+#endif
+  return true;
+}
+
+SDL_Rect FirstWindowPlace(bool windowManager) {
+  SDL_Rect usable{0, 0, kUnitWidth, kUnitHeight};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
+  const int frameWidth = windowManager ? kFrameWidth : 0;
+  const int frameHeight = windowManager ? kFrameHeight : 0;
+  const int scale = std::max(
+      1, std::min((usable.w - frameWidth) / kUnitWidth, (usable.h - frameHeight) / kUnitHeight));
+  // The place is the frame's top left corner, as window managers take it.
+  SDL_Rect place{0, 0, scale * kUnitWidth, scale * kUnitHeight};
+  place.x = usable.x + (usable.w - place.w - frameWidth) / 2;
+  place.y = usable.y + (usable.h - place.h - frameHeight) / 2;
+  return place;
+}
+
+void SetWindowIcon(SDL_Window* window, const WindowIcon& icon) {
+  if (icon.rgba == nullptr || icon.size <= 0) return;
+  // RGBA in memory order, whatever the machine's byte order.
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(icon.rgba), icon.size, icon.size, 32,
+                                         4 * icon.size, SDL_PIXELFORMAT_RGBA32);
+  if (surface == nullptr) return;
+  SDL_SetWindowIcon(window, surface);
+  SDL_FreeSurface(surface);
+}
+
+void ToggleFullscreen() {
+  SDL_Window* window = machine.window;
+  machine.toggledAt = MonotonicNow();
+  // The pixel is taken now, before the desktop reports anything of the switch.
+  SizeChanged();
+  if (!machine.fullscreen) {
+    SDL_GetWindowPosition(window, &machine.windowed.x, &machine.windowed.y);
+    SDL_GetWindowSize(window, &machine.windowed.w, &machine.windowed.h);
+    machine.windowedMaximised = (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) != 0;
+    if (machine.windowManager) {
+      SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+      // Nobody would carry out SDL's request, and SDL would take the window for resized: the
+      // window is put over the whole display by hand.
+      SDL_Rect display{};
+      const int index = std::max(0, SDL_GetWindowDisplayIndex(window));
+      if (SDL_GetDisplayBounds(index, &display) == 0) {
+        SDL_SetWindowPosition(window, display.x, display.y);
+        SDL_SetWindowSize(window, display.w, display.h);
+      }
+    }
+    machine.fullscreen = true;
+  } else {
+    if (machine.windowManager) SDL_SetWindowFullscreen(window, 0);
+    if (machine.windowManager && machine.windowedMaximised) {
+      SDL_MaximizeWindow(window);
+    } else {
+      SDL_SetWindowSize(window, machine.windowed.w, machine.windowed.h);
+      SDL_SetWindowPosition(window, machine.windowed.x, machine.windowed.y);
+    }
+    machine.fullscreen = false;
+  }
+  machine.redrawNeeded = true;
+}
+
+void SizeChanged() {
+  if (machine.window == nullptr) return;
+  // A window manager may take the focus away for a moment while it carries out a fullscreen
+  // switch, which was asked for with the focus.
+  const Nanoseconds now = MonotonicNow();
+  const bool focus = (SDL_GetWindowFlags(machine.window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+  const bool switching = now - machine.toggledAt < kSwitchTime;
+  if (!machine.keepingPointer && !(machine.pointerOnPicture && (focus || switching))) return;
+  machine.keepingPointer = true;
+  machine.sizeChangedAt = now;
+  machine.warpedFor = {-1, -1};
+}
+
+bool KeepPointerOnItsPixel() {
+  if (!machine.keepingPointer || machine.window == nullptr) return false;
+  if (MonotonicNow() - machine.sizeChangedAt > kKeepPointerTime) {
+    machine.keepingPointer = false;
+    return false;
+  }
+  int windowWidth = 0, windowHeight = 0, outputWidth = 0, outputHeight = 0;
+  WindowSizes(windowWidth, windowHeight, outputWidth, outputHeight);
+  if (machine.warpedFor.x == windowWidth && machine.warpedFor.y == windowHeight) return true;
+  double x = 0, y = 0;
+  PixelCentre(FitPicture(outputWidth, outputHeight), machine.pointerColumn, machine.pointerRow, x,
+              y);
+  const double scaleX = windowWidth > 0 ? static_cast<double>(outputWidth) / windowWidth : 1.0;
+  const double scaleY = windowHeight > 0 ? static_cast<double>(outputHeight) / windowHeight : 1.0;
+  machine.warpedTo = {static_cast<int>(x / scaleX), static_cast<int>(y / scaleY)};
+  machine.warpedFor = {windowWidth, windowHeight};
+  SDL_WarpMouseInWindow(machine.window, machine.warpedTo.x, machine.warpedTo.y);
+  return true;
+}
+
+}  // namespace sdl
