@@ -125,6 +125,30 @@ TEST_F(Files, ASymbolicLinkIsReplacedNotWrittenThrough) {
   EXPECT_EQ(ReadWholeFile("elsewhere.txt"), "precious");
 }
 
+// A save over an earlier file keeps that file's mode, as an editor's save does; a file in
+// place of a symbolic link gets what a plain create gives.
+TEST_F(Files, AReplacedFileKeepsItsMode) {
+  const mode_t previousMask = umask(022);
+  for (const mode_t mode : {0600u, 0640u, 0604u}) {
+    SCOPED_TRACE(mode);
+    ASSERT_TRUE(Save("CODER.app", "OLD\r\n"));
+    ASSERT_EQ(chmod("CODER.app", mode), 0);
+    ASSERT_TRUE(Save("CODER.app", "NEW\r\n"));
+    struct stat info {};
+    ASSERT_EQ(stat("CODER.app", &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, mode);
+    EXPECT_EQ(ReadWholeFile("CODER.app"), "NEW\r\n");
+  }
+  ASSERT_EQ(chmod("CODER.app", 0600), 0);
+  ASSERT_EQ(symlink("CODER.app", "ARTIST.app"), 0);
+  ASSERT_TRUE(Save("ARTIST.app", "NEW\r\n"));
+  struct stat info {};
+  ASSERT_EQ(lstat("ARTIST.app", &info), 0);
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+  EXPECT_EQ(info.st_mode & 07777, 0644u);
+  umask(previousMask);
+}
+
 TEST_F(Files, ADirectoryOfThatNameFails) {
   ASSERT_EQ(mkdir("CODER.app", 0755), 0);
   EXPECT_EQ(platform::FileCreate("CODER.app"), platform::kNoFile);

@@ -796,19 +796,52 @@ TEST_F(WindowTest, StopSignalsEndTheProgramAtOnceAndCloseTheWindow) {
   }
 }
 
+// ---- Options ---------------------------------------------------------------------------------
+
+TEST(WindowOptions, HelpListsEveryKeyAndSaysWhereTheFileGoes) {
+  ScratchDirectory scratch;
+  for (const char* option : {"-h", "--help"}) {
+    SCOPED_TRACE(option);
+    Process program = Start(
+        {QUOR_APPGEN, option}, scratch.path(), {}, {"DISPLAY"},
+        {"/dev/null", (scratch.path() / "stdout").string(), (scratch.path() / "stderr").string()});
+    const int status = WaitForExit(program, 20);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    const std::string help = ReadWholeFile(scratch.path() / "stdout");
+    EXPECT_EQ(help.rfind("usage: quor-appgen", 0), 0u) << help;
+    for (const char* key :
+         {"Up",           "Down",      "Enter",   "Esc",  "PgUp", "PgDn",      "Left",
+          "Right",        "Home",      "End",     "Ins",  "Del",  "Backspace", "Alt+Enter",
+          "close button", "the mouse", "a click", "  Y ", "  N ", "R or Y"}) {
+      EXPECT_NE(help.find(key), std::string::npos) << key;
+    }
+    EXPECT_NE(help.find(fs::canonical(scratch.path()).string()), std::string::npos) << help;
+    EXPECT_EQ(ReadWholeFile(scratch.path() / "stderr"), "");
+  }
+}
+
 // ---- No display ------------------------------------------------------------------------------
 
 TEST(WindowWithoutDisplay, SaysSoInOneLineAndRunsNothing) {
   ScratchDirectory scratch;
-  const std::vector<std::vector<std::string>> environments = {
-      {},                         // no display at all
-      {"SDL_VIDEODRIVER=dummy"},  // SDL would run without showing anything
-      {"SDL_VIDEODRIVER=offscreen"},
+  struct Case {
+    std::vector<std::string> env;
+    const char* says;
   };
-  for (const auto& env : environments) {
+  const Case cases[] = {
+      {{}, "neither DISPLAY nor WAYLAND_DISPLAY is set"},  // no display at all
+      // SDL would run without showing anything.
+      {{"SDL_VIDEODRIVER=dummy"}, "SDL_VIDEODRIVER=dummy asks for a window nobody sees"},
+      {{"SDL_VIDEODRIVER=offscreen"}, "SDL_VIDEODRIVER=offscreen asks for a window nobody sees"},
+      {{"WAYLAND_DISPLAY=quor-test-none", "XDG_RUNTIME_DIR=/nonexistent"},
+       "cannot open the Wayland display quor-test-none: no server is running there"},
+  };
+  for (const Case& c : cases) {
+    const auto& env = c.env;
     SCOPED_TRACE(env.empty() ? "no DISPLAY" : env[0]);
     Process program = Start(
-        {QUOR_APPGEN}, scratch.path(), env, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
+        {QUOR_APPGEN}, scratch.path(), env,
+        {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR"},
         {"/dev/null", (scratch.path() / "stdout").string(), (scratch.path() / "stderr").string()});
     const int status = WaitForExit(program, 20);
     if (status == -1) Kill(program);
@@ -816,6 +849,7 @@ TEST(WindowWithoutDisplay, SaysSoInOneLineAndRunsNothing) {
     EXPECT_EQ(WEXITSTATUS(status), 1);
     const std::string errors = ReadWholeFile(scratch.path() / "stderr");
     EXPECT_EQ(errors.rfind("quor-appgen: ", 0), 0u) << errors;
+    EXPECT_NE(errors.find(c.says), std::string::npos) << errors;
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
     EXPECT_EQ(ReadWholeFile(scratch.path() / "stdout"), "");
     EXPECT_EQ(DirectoryNames(scratch.path()).size(), 2u);
