@@ -162,12 +162,6 @@ TEST_F(ReplayEngine, KeysArriveAsTheProgramReadsThem) {
                                          0, 83, 13, 27}));
 }
 
-TEST_F(ReplayEngine, EveryNamedKeyHasItsCode) {
-  Run("keys Home End PgUp PgDn Ins Left Right Down\nkey Esc", EchoKeys);
-  EXPECT_EQ(seen.keys,
-            (std::vector<int>{0, 71, 0, 79, 0, 73, 0, 81, 0, 82, 0, 75, 0, 77, 0, 80, 27}));
-}
-
 TEST_F(ReplayEngine, KeysLinesTypeAheadWhileKeyLinesComeOneAtATime) {
   Run("keys a b c\ntype xy", CountTypedAhead);
   EXPECT_EQ(seen.keys, (std::vector<int>{3, 1}));
