@@ -19,6 +19,10 @@
 
 namespace {
 
+using test_process::ChildResult;
+using test_process::Output;
+using test_process::RunChild;
+
 // Neither X nor Z, which the bursts type only to have them deleted or dropped.
 constexpr std::string_view kKeptCharacters = "0123456789ABCDEFGHIJKLMNOPQRSTUVWY";
 

@@ -23,6 +23,10 @@
 
 namespace {
 
+using test_process::ChildResult;
+using test_process::Output;
+using test_process::RunChild;
+
 using Names = std::vector<std::string>;
 
 constexpr std::string_view kSaveScript =
