@@ -70,6 +70,7 @@ TEST_F(RoleMenuTest, TheRoleTheMenuEndsWith) {
     const auto result = headless::Replay(c.steps, options, app::RunProgram);
     EXPECT_EQ(app::Driver.ChosenRole, c.role);
     EXPECT_EQ(result.status, c.role == 0 ? 0 : headless::kCutOffStatus);
+    EXPECT_EQ(result.left, 0);
   }
 }
 

@@ -36,6 +36,7 @@ class LineEditorTest : public GraphicsTest {
       form::EditLine(text, allowed, maxLength, kY, kX);
       return 0;
     });
+    EXPECT_EQ(result.left, 0) << "steps the editor never took";
     return !result.cutOff;
   }
   // Runs one edit to its end and gives back the text it leaves.

@@ -53,6 +53,7 @@ class PageLoopTest : public GraphicsTest {
       page == 1 ? form::RunGeneralPage() : form::RunRolePage();
       return 0;
     });
+    EXPECT_EQ(result.left, 0) << "steps the page loop never took";
     return !result.cutOff;
   }
   static bool RunPage(int16_t page, std::string_view script) {
