@@ -4,7 +4,6 @@
 
 #include "app/driver_variables.h"
 #include "app/role_menu.h"
-#include "app/run_time_error.h"
 #include "form/form_model.h"
 #include "form/page_interaction.h"
 #include "input/keys.h"
@@ -12,6 +11,8 @@
 #include "output/application_file.h"
 #include "output/closing.h"
 #include "platform/platform.h"
+#include "runtime/run_time_error.h"
+#include "runtime/upper_case.h"
 #include "vga/cloud.h"
 #include "vga/font.h"
 #include "vga/frame_buffer.h"
@@ -26,10 +27,6 @@ namespace {
 constexpr std::string_view kRule =
     "-------------------------------------------------------------------------";
 constexpr std::string_view kSavePrompt = "SAVE APPLICATION? [Y]ES, [N]O, [ESC] CANCEL";
-
-inline uint8_t Upper(uint8_t c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c;
-}
 
 void StartUp() {
   form::ResetGeneralAnswers();
@@ -94,7 +91,7 @@ uint8_t ReadAnswer(std::string_view answers) {
   while (platform::KeyPressed()) platform::ReadKey();
   for (;;) {
     Driver.LastKey = platform::ReadKey();
-    const uint8_t key = Upper(Driver.LastKey);
+    const uint8_t key = runtime::UpperCase(Driver.LastKey);
     if (key == input::kEscKey || answers.find(static_cast<char>(key)) != std::string_view::npos)
       return key;
   }
@@ -105,7 +102,7 @@ uint8_t ReadAnswer(std::string_view answers) {
 // answers intact, or leave without saving.
 uint8_t ShowSaveFailure() {
   std::string name = output::ApplicationFileName(Driver.ChosenRole);
-  for (char& c : name) c = static_cast<char>(Upper(static_cast<uint8_t>(c)));
+  for (char& c : name) c = static_cast<char>(runtime::UpperCase(static_cast<uint8_t>(c)));
   const std::string message = "CANNOT SAVE " + name + " - [R]ETRY, [N]O SAVE, [ESC] BACK";
   vga::DrawText(255, message, static_cast<int16_t>(312 - 4 * static_cast<int>(message.size())),
                 192);
@@ -180,17 +177,6 @@ void MainSequence() {
   output::ShowFarewell();
 }
 
-const char* RunTimeErrorName(int code) {
-  switch (code) {
-    case kHeapOverflow:
-      return "heap overflow";
-    case kDiskWriteError:
-      return "disk write error";
-    default:
-      return "run-time error";
-  }
-}
-
 }  // namespace
 
 void ResetProgramState() {
@@ -206,10 +192,8 @@ int RunProgram() {
   ResetProgramState();
   try {
     MainSequence();
-  } catch (const RunTimeError& error) {
-    const std::string report =
-        "Runtime error " + std::to_string(error.code) + ": " + RunTimeErrorName(error.code);
-    platform::ReportError(report.c_str());
+  } catch (const runtime::RunTimeError& error) {
+    runtime::ReportRunTimeError(error.code);
     return error.code;
   }
   return 0;

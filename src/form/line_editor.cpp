@@ -5,6 +5,7 @@
 #include "input/keys.h"
 #include "input/mouse.h"
 #include "platform/platform.h"
+#include "runtime/upper_case.h"
 #include "vga/font.h"
 #include "vga/frame_buffer.h"
 
@@ -88,7 +89,7 @@ void EditLine(BoundedText<255>& text, std::string_view allowed, uint8_t maxLengt
     }
     field.DrawCursor(position, kFieldBackground);
     key = platform::ReadKey();
-    if (key >= 'a' && key <= 'z') key = static_cast<uint8_t>(key - 32);
+    key = runtime::UpperCase(key);
 
     if (key >= 32) {
       const char typed = static_cast<char>(key);

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "app/run_time_error.h"
 #include "platform/platform.h"
+#include "runtime/run_time_error.h"
 
 namespace vga {
 
@@ -27,7 +27,7 @@ void InitRowOffsets() {
 
 void AllocBackBuffer() {
   Frames.BackBuffer = static_cast<FrameBuffer>(platform::AllocateMemory(kBufferBytes));
-  if (Frames.BackBuffer == nullptr) app::StopWithRunTimeError(app::kHeapOverflow);
+  if (Frames.BackBuffer == nullptr) runtime::StopWithRunTimeError(runtime::kHeapOverflow);
 }
 
 void FreeBackBuffer() {
