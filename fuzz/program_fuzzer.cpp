@@ -36,9 +36,9 @@
 #include <vector>
 
 #include "app/driver.h"
-#include "app/driver_variables.h"
 #include "application_check.h"
 #include "form/form_model.h"
+#include "form/loop_variables.h"
 #include "platform/common/file_faults.h"
 #include "platform/headless/headless_machine.h"
 
@@ -318,7 +318,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
           std::to_string(inputs) + " keys and events");
   }
 
-  const int16_t role = app::Driver.ChosenRole;
+  const int16_t role = form::Loop.ChosenRole;
   const std::string saved = fuzz::ApplicationFileNameFor(role);
   for (const std::string& name : Entries(scene.scratch)) {
     struct stat entry;

@@ -2,11 +2,10 @@
 
 #include <string>
 
-#include "app/driver_variables.h"
 #include "app/role_menu.h"
 #include "form/form_model.h"
+#include "form/loop_variables.h"
 #include "form/page_interaction.h"
-#include "input/keys.h"
 #include "input/mouse.h"
 #include "output/application_file.h"
 #include "output/closing.h"
@@ -19,8 +18,6 @@
 #include "vga/highlight.h"
 
 namespace app {
-
-DriverVariables Driver;
 
 namespace {
 
@@ -73,7 +70,7 @@ void OpenForm() {
   vga::HighlightRegion(2);
   vga::FadeInHighlight();
   std::string heading = "QUOR ";
-  heading.append(RoleTable[Driver.ChosenRole].name).append(" APPLICATION");
+  heading.append(form::RoleNames[form::Loop.ChosenRole]).append(" APPLICATION");
   vga::DrawText(252, heading, 10, 11);
   vga::DrawText(254, kRule, 10, 17);
 }
@@ -90,9 +87,9 @@ void RestorePromptRows() {
 uint8_t ReadAnswer(std::string_view answers) {
   while (platform::KeyPressed()) platform::ReadKey();
   for (;;) {
-    Driver.LastKey = platform::ReadKey();
-    const uint8_t key = runtime::UpperCase(Driver.LastKey);
-    if (key == input::kEscKey || answers.find(static_cast<char>(key)) != std::string_view::npos)
+    form::Loop.LastKey = platform::ReadKey();
+    const uint8_t key = runtime::UpperCase(form::Loop.LastKey);
+    if (key == platform::kEscKey || answers.find(static_cast<char>(key)) != std::string_view::npos)
       return key;
   }
 }
@@ -101,7 +98,7 @@ uint8_t ReadAnswer(std::string_view answers) {
 // applicant is told, in the prompt's place, and may try again, go back to the form with the
 // answers intact, or leave without saving.
 uint8_t ShowSaveFailure() {
-  std::string name = output::ApplicationFileName(Driver.ChosenRole);
+  std::string name = output::ApplicationFileName(form::Loop.ChosenRole);
   for (char& c : name) c = static_cast<char>(runtime::UpperCase(static_cast<uint8_t>(c)));
   const std::string message = "CANNOT SAVE " + name + " - [R]ETRY, [N]O SAVE, [ESC] BACK";
   vga::DrawText(255, message, static_cast<int16_t>(312 - 4 * static_cast<int>(message.size())),
@@ -115,27 +112,27 @@ void SavePrompt() {
   vga::DrawText(255, kSavePrompt, 140, 192);
   const uint8_t key = ReadAnswer("NY");
   RestorePromptRows();
-  if (key == input::kEscKey) {
-    Driver.LastKey = 0;
+  if (key == platform::kEscKey) {
+    form::Loop.LastKey = 0;
     return;
   }
   if (key == 'N') {
-    Driver.LastKey = input::kEscKey;
+    form::Loop.LastKey = platform::kEscKey;
     return;
   }
   for (;;) {
-    if (output::WriteApplicationFile()) {
+    if (output::WriteApplicationFile(form::Loop.ChosenRole)) {
       output::ShowSubmissionInstructions();
-      Driver.LastKey = input::kEscKey;
+      form::Loop.LastKey = platform::kEscKey;
       return;
     }
     const uint8_t answer = ShowSaveFailure();
-    if (answer == input::kEscKey) {
-      Driver.LastKey = 0;
+    if (answer == platform::kEscKey) {
+      form::Loop.LastKey = 0;
       return;
     }
     if (answer == 'N') {
-      Driver.LastKey = input::kEscKey;
+      form::Loop.LastKey = platform::kEscKey;
       return;
     }
   }
@@ -143,18 +140,18 @@ void SavePrompt() {
 
 void FormLoop() {
   do {
-    if (Driver.CurrentPage == 1) {
+    if (form::Loop.CurrentPage == 1) {
       form::RunGeneralPage();
-    } else if (Driver.CurrentPage == 2) {
+    } else if (form::Loop.CurrentPage == 2) {
       form::RunRolePage();
     }
-    if (Driver.LastKey != input::kEscKey) {
+    if (form::Loop.LastKey != platform::kEscKey) {
       input::MouseHide();
       vga::RestorePanel();
     } else {
       SavePrompt();
     }
-  } while (Driver.LastKey != input::kEscKey);
+  } while (form::Loop.LastKey != platform::kEscKey);
 }
 
 void MainSequence() {
@@ -163,24 +160,24 @@ void MainSequence() {
   ShowTitle();
   input::MouseSetPosition(20, 10);
   input::MouseShow();
-  Driver.Selection = 1;
-  Driver.PrevSelection = 1;
-  Driver.CurrentPage = 1;
-  RoleMenu(Driver.Selection);
-  Driver.ChosenRole = Driver.Selection;
-  if (Driver.ChosenRole >= 1 && Driver.ChosenRole <= 6)
-    form::ChooseRoleQuestions(Driver.ChosenRole);
+  form::Loop.Selection = 1;
+  form::Loop.PrevSelection = 1;
+  form::Loop.CurrentPage = 1;
+  RoleMenu(form::Loop.Selection);
+  form::Loop.ChosenRole = form::Loop.Selection;
+  if (form::Loop.ChosenRole >= 1 && form::Loop.ChosenRole <= 6)
+    form::ChooseRoleQuestions(form::Loop.ChosenRole);
   input::MouseHide();
   vga::CopyBuffer(vga::BackBuffer(), vga::Screen());
-  if (Driver.Selection > 0) OpenForm();
-  if (Driver.ChosenRole > 0) FormLoop();
+  if (form::Loop.Selection > 0) OpenForm();
+  if (form::Loop.ChosenRole > 0) FormLoop();
   output::ShowFarewell();
 }
 
 }  // namespace
 
 void ResetProgramState() {
-  Driver = {};
+  form::Loop = {};
   RoleMenuVariables = {};
   vga::ResetFrameBufferState();
   vga::ResetCloudState();

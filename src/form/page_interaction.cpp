@@ -2,11 +2,10 @@
 
 #include <string_view>
 
-#include "app/driver_variables.h"
 #include "form/form_model.h"
 #include "form/line_editor.h"
+#include "form/loop_variables.h"
 #include "form/page_layout.h"
-#include "input/keys.h"
 #include "input/mouse.h"
 #include "platform/platform.h"
 #include "vga/font.h"
@@ -64,7 +63,7 @@ bool ButtonDown(const input::MouseState& mouse) {
 // the conditions are tested left to right and stop at the first that fails, and no input
 // request is added or left out, so that a scripted run sees exactly the requests it expects.
 void RunPage(const Page& page) {
-  app::DriverVariables& driver = app::Driver;
+  form::LoopVariables& driver = form::Loop;
   input::MouseState& mouse = driver.Mouse;
 
   // Keys typed before the page opened are not meant for it.
@@ -89,13 +88,13 @@ void RunPage(const Page& page) {
       }
       if (platform::KeyPressed()) {
         driver.LastKey = platform::ReadKey();
-        if (driver.LastKey == input::kExtendedKey) {
+        if (driver.LastKey == platform::kExtendedKey) {
           driver.LastKey = platform::ReadKey();
-          if (driver.LastKey == input::kUpKey) {
+          if (driver.LastKey == platform::kUpKey) {
             driver.Selection =
                 driver.Selection <= 1 ? page.rows : static_cast<int16_t>(driver.Selection - 1);
           }
-          if (driver.LastKey == input::kDownKey) {
+          if (driver.LastKey == platform::kDownKey) {
             driver.Selection = driver.Selection >= page.rows
                                    ? int16_t{1}
                                    : static_cast<int16_t>(driver.Selection + 1);
@@ -118,26 +117,26 @@ void RunPage(const Page& page) {
         input::MouseShow();
         driver.PrevSelection = driver.Selection;
       }
-    } while (driver.LastKey != kEscKey && driver.LastKey != input::kEnterKey &&
+    } while (driver.LastKey != kEscKey && driver.LastKey != platform::kEnterKey &&
              driver.LastKey != page.pageKey && !ButtonDown(mouse));
 
     if (ButtonDown(mouse)) {
       const int column = mouse.x / 2;
       if (page.inHoverBand(driver.Selection, mouse.y) && column >= kClickZoneLeft &&
           column <= kClickZoneRight) {
-        driver.LastKey = input::kEnterKey;
+        driver.LastKey = platform::kEnterKey;
       }
       input::MouseGetState(mouse);
     }
-    if (driver.LastKey == input::kEnterKey) page.edit(static_cast<uint8_t>(driver.Selection));
+    if (driver.LastKey == platform::kEnterKey) page.edit(static_cast<uint8_t>(driver.Selection));
   } while (driver.LastKey != kEscKey && driver.LastKey != page.pageKey);
 }
 
 // The flags are cleared so that the click that opened an edit is not taken again at once; a
 // button still held is read afresh by the next poll and opens the edit again.
 void EndEdit() {
-  app::Driver.Mouse.left = 0;
-  app::Driver.Mouse.right = 0;
+  form::Loop.Mouse.left = 0;
+  form::Loop.Mouse.right = 0;
   platform::WaitMilliseconds(kEditPauseMs);
 }
 
@@ -145,12 +144,12 @@ void EndEdit() {
 
 void RunGeneralPage() {
   RunPage(kGeneralPage);
-  if (app::Driver.LastKey == kGeneralPageKey) ++app::Driver.CurrentPage;
+  if (form::Loop.LastKey == kGeneralPageKey) ++form::Loop.CurrentPage;
 }
 
 void RunRolePage() {
   RunPage(kRolePage);
-  if (app::Driver.LastKey == kRolePageKey) app::Driver.CurrentPage = 1;
+  if (form::Loop.LastKey == kRolePageKey) form::Loop.CurrentPage = 1;
 }
 
 void EditGeneralRow(uint8_t row) {
