@@ -16,13 +16,12 @@
 #include "vga/font.h"
 #include "vga/frame_buffer.h"
 #include "vga/highlight.h"
+#include "vga/palette.h"
 
 namespace app {
 
 namespace {
 
-constexpr std::string_view kRule =
-    "-------------------------------------------------------------------------";
 constexpr std::string_view kSavePrompt = "SAVE APPLICATION? [Y]ES, [N]O, [ESC] CANCEL";
 
 void StartUp() {
@@ -30,37 +29,37 @@ void StartUp() {
   platform::SetGraphicsMode();
   vga::InitRowOffsets();
   vga::AllocBackBuffer();
-  for (int i = 1; i <= 128; ++i) {
+  for (int i = vga::kRampFirst; i <= vga::kRampLast; ++i) {
     platform::SetPaletteEntry(static_cast<uint8_t>(i), 0, 0, static_cast<uint8_t>(i / 4));
   }
-  vga::FillCloud(128);
+  // Values 0..127: black and the ramp below its last entry.
+  vga::FillCloud(vga::kRampLast);
   for (int pass = 0; pass < 3; ++pass) vga::BlurCloud();
   vga::PlotCloud(vga::BackBuffer());
   vga::CopyBuffer(vga::BackBuffer(), vga::Screen());
   if (input::MouseReset()) {
-    vga::DrawText(254, "MOUSE DETECTED", 259, 193);
+    vga::DrawText(vga::kRuleBlue, "MOUSE DETECTED", 259, 193);
   } else {
-    vga::DrawText(254, "NO MOUSE DETECTED", 0, 190);
+    vga::DrawText(vga::kRuleBlue, "NO MOUSE DETECTED", 0, 190);
   }
   input::SetDefaultCursor();
   input::MouseSetXRange(1, 637);
   input::MouseSetYRange(1, 197);
-  platform::SetPaletteEntry(255, 63, 63, 63);
-  platform::SetPaletteEntry(252, 63, 63, 63);
-  platform::SetPaletteEntry(254, 0, 35, 63);
-  platform::SetPaletteEntry(253, 5, 29, 53);
-  // Inside the ramp, but no drawing uses it: it is the colour of the pointer's arrow.
-  platform::SetPaletteEntry(15, 20, 43, 63);
+  platform::SetPaletteEntry(vga::kTextWhite, 63, 63, 63);
+  platform::SetPaletteEntry(vga::kHeadingWhite, 63, 63, 63);
+  platform::SetPaletteEntry(vga::kRuleBlue, 0, 35, 63);
+  platform::SetPaletteEntry(vga::kBandBlue, 5, 29, 53);
+  platform::SetPaletteEntry(vga::kPointerColour, 20, 43, 63);
 }
 
 void ShowTitle() {
   vga::HighlightRegion(1);
   vga::FadeInHighlight();
-  vga::DrawText(253, "QUOR APPLICATION GENERATOR", 50, 55);
+  vga::DrawText(vga::kBandBlue, "QUOR APPLICATION GENERATOR", 50, 55);
   for (int role = 1; role <= 6; ++role) {
-    vga::DrawText(255, RoleTable[role].name, RoleTable[role].x, RoleTable[role].y);
+    vga::DrawText(vga::kTextWhite, RoleTable[role].name, RoleTable[role].x, RoleTable[role].y);
   }
-  vga::DrawText(253, "KESTRIM [QUOR]", 205, 140);
+  vga::DrawText(vga::kBandBlue, "KESTRIM [QUOR]", 205, 140);
 }
 
 void OpenForm() {
@@ -71,15 +70,13 @@ void OpenForm() {
   vga::FadeInHighlight();
   std::string heading = "QUOR ";
   heading.append(form::RoleNames[form::Loop.ChosenRole]).append(" APPLICATION");
-  vga::DrawText(252, heading, 10, 11);
-  vga::DrawText(254, kRule, 10, 17);
+  vga::DrawText(vga::kHeadingWhite, heading, 10, 11);
+  vga::DrawRule(17);
 }
 
 // Rows 192..199 lie below the main panel: they go back to the plain backdrop.
 void RestorePromptRows() {
-  for (int16_t y = 192; y <= 199; ++y) {
-    for (int16_t x = 1; x <= 319; ++x) vga::PutPixel(x, y, vga::GetBackPixel(x, y));
-  }
+  vga::RepaintFromBackdrop(1, 192, 319, 199, false);
 }
 
 // Waits for one of the answering keys, in either case; everything else is ignored without a
@@ -101,15 +98,15 @@ uint8_t ShowSaveFailure() {
   std::string name = output::ApplicationFileName(form::Loop.ChosenRole);
   for (char& c : name) c = static_cast<char>(runtime::UpperCase(static_cast<uint8_t>(c)));
   const std::string message = "CANNOT SAVE " + name + " - [R]ETRY, [N]O SAVE, [ESC] BACK";
-  vga::DrawText(255, message, static_cast<int16_t>(312 - 4 * static_cast<int>(message.size())),
-                192);
+  vga::DrawText(vga::kTextWhite, message,
+                static_cast<int16_t>(312 - 4 * static_cast<int>(message.size())), 192);
   const uint8_t key = ReadAnswer("RYN");
   RestorePromptRows();
   return key;
 }
 
 void SavePrompt() {
-  vga::DrawText(255, kSavePrompt, 140, 192);
+  vga::DrawText(vga::kTextWhite, kSavePrompt, 140, 192);
   const uint8_t key = ReadAnswer("NY");
   RestorePromptRows();
   if (key == platform::kEscKey) {

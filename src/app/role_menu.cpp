@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "vga/font.h"
 #include "vga/frame_buffer.h"
+#include "vga/palette.h"
 
 namespace app {
 
@@ -29,8 +30,8 @@ constexpr int16_t kBarRight = 215;
 constexpr uint8_t kMenuTop = 74;
 constexpr uint8_t kMenuBottom = 127;
 
-constexpr uint8_t kBarColour = 253;
-constexpr uint8_t kNameColour = 255;
+constexpr uint8_t kBarColour = vga::kBandBlue;
+constexpr uint8_t kNameColour = vga::kTextWhite;
 
 bool HitTest(int16_t role) {
   const RoleEntry& entry = RoleTable[role];
@@ -50,19 +51,15 @@ bool PointerOnMenuRows() {
 
 void DrawRoleBar(int16_t role) {
   const RoleEntry& entry = RoleTable[role];
-  for (int16_t y = static_cast<int16_t>(entry.y - 1); y <= entry.y + 7; ++y) {
-    for (int16_t x = kBarLeft; x <= kBarRight; ++x) vga::PutPixel(x, y, kBarColour);
-  }
+  vga::FillRectangle(kBarLeft, static_cast<int16_t>(entry.y - 1), kBarRight,
+                     static_cast<int16_t>(entry.y + 7), kBarColour);
   vga::DrawText(kNameColour, entry.name, entry.x, entry.y);
 }
 
 void EraseRoleBar(int16_t role) {
   const RoleEntry& entry = RoleTable[role];
-  for (int16_t y = static_cast<int16_t>(entry.y - 1); y <= entry.y + 7; ++y) {
-    for (int16_t x = kBarLeft; x <= kBarRight; ++x) {
-      vga::PutPixel(x, y, static_cast<uint8_t>(vga::GetBackPixel(x, y) + vga::HighlightShift));
-    }
-  }
+  vga::RepaintFromBackdrop(kBarLeft, static_cast<int16_t>(entry.y - 1), kBarRight,
+                           static_cast<int16_t>(entry.y + 7), true);
   vga::DrawText(kNameColour, entry.name, entry.x, entry.y);
 }
 

@@ -7,13 +7,15 @@
 #include "runtime/upper_case.h"
 #include "vga/font.h"
 #include "vga/frame_buffer.h"
+#include "vga/palette.h"
 
 namespace form {
 
 namespace {
 
-constexpr uint8_t kFieldColour = 255;
-constexpr uint8_t kFieldBackground = 253;
+constexpr uint8_t kFieldColour = vga::kTextWhite;
+// The cursor is drawn below the cell of the next character, and wiped in the field's colour.
+constexpr uint8_t kFieldBackground = vga::kBandBlue;
 
 struct Field {
   int x;
@@ -83,7 +85,7 @@ void EditLine(BoundedText<255>& text, std::string_view allowed, uint8_t maxLengt
 
   uint8_t key = 0;
   do {
-    field.DrawCursor(position, kCursorColour);
+    field.DrawCursor(position, vga::kCursorColour);
     while (!platform::KeyPressed()) {
     }
     field.DrawCursor(position, kFieldBackground);

@@ -6,32 +6,25 @@
 #include "form/line_editor.h"
 #include "form/loop_variables.h"
 #include "form/page_layout.h"
+#include "form/row_geometry.h"
 #include "input/mouse.h"
 #include "platform/platform.h"
 #include "vga/font.h"
+#include "vga/palette.h"
 
 namespace form {
 
 namespace {
 
-// A click edits only when the halved pointer x lies in this zone; hovering needs only a halved
-// x above kHoverMinColumn.
-constexpr int kClickZoneLeft = 100;
-constexpr int kClickZoneRight = 215;
-constexpr int kHoverMinColumn = 15;
-
 constexpr uint16_t kEditPauseMs = 200;
 constexpr uint16_t kTogglePauseMs = 400;
 
-// The pointer lines that select a row: from one line above its pointer line to seven below.
 bool InGeneralHoverBand(int row, int y) {
-  return y >= 9 * row + 19 && y <= 9 * row + 27;
+  return InHoverBand(GeneralPointerLine(row), y);
 }
 
 bool InRoleHoverBand(int row, int y) {
-  if (row <= 8) return y >= 9 * row + 19 && y <= 9 * row + 27;
-  if (row <= 11) return y >= 18 * row - 56 && y <= 18 * row - 48;
-  return y >= 9 * row + 44 && y <= 9 * row + 52;
+  return InHoverBand(RolePointerLine(row), y);
 }
 
 struct Page {
@@ -158,18 +151,22 @@ void EditGeneralRow(uint8_t row) {
   if (row == 4) {
     // The age is edited as its digits, so an age not given starts as the text 0.
     BoundedText<255> work = IntToText(answers.age);
-    EditLine(work, DigitChars, 2, 56, 129);
+    EditLine(work, DigitChars, 2, static_cast<uint8_t>(GeneralRowLine(row)),
+             static_cast<uint8_t>(FieldX(kGeneralAnswerX)));
     answers.age = static_cast<uint8_t>(DigitsToInt(work.View()));
   } else if (row == 10) {
     answers.sysopFlag = answers.sysopFlag == 'N' ? 'Y' : 'N';
-    vga::DrawFieldText(kTextColour, std::string_view(&answers.sysopFlag, 1), 129, 110);
+    vga::DrawFieldText(vga::kTextWhite, std::string_view(&answers.sysopFlag, 1),
+                       static_cast<int16_t>(FieldX(kGeneralAnswerX)),
+                       static_cast<int16_t>(GeneralRowLine(row)));
     platform::WaitMilliseconds(kTogglePauseMs);
   } else {
     BoundedText<40>& field = *GeneralTextField(row);
     BoundedText<255> work{};
     work.Store(field.View());
     EditLine(work, GeneralRowChars(row), GeneralQuestions.rows[row].maxLength,
-             static_cast<uint8_t>(9 * row + 20), 129);
+             static_cast<uint8_t>(GeneralRowLine(row)),
+             static_cast<uint8_t>(FieldX(kGeneralAnswerX)));
     field.Store(work.View());
   }
   EndEdit();
@@ -178,14 +175,8 @@ void EditGeneralRow(uint8_t row) {
 void EditRoleRow(uint8_t row) {
   if (row < 1 || row > kRoleRows) return;
   // The field's cells fall on the places between the brackets of the shown answer.
-  int x = 14;
-  int y = 9 * row + 45;
-  if (row <= 8) {
-    x = 194;
-    y = 9 * row + 20;
-  } else if (row <= 11) {
-    y = 18 * row - 53;
-  }
+  const int x = FieldX(RoleAnswerX(row));
+  const int y = RoleAnswerLine(row);
   BoundedText<70>& answer = Form.RoleAnswers.answer[row];
   BoundedText<255> work{};
   work.Store(answer.View());

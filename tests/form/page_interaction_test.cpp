@@ -12,6 +12,7 @@
 #include "scripted_input.h"
 #include "support/graphics_fixture.h"
 #include "vga/frame_buffer.h"
+#include "vga/palette.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ class PageLoopTest : public GraphicsTest {
     GraphicsTest::SetUp();
     for (int i = 0; i < vga::kBufferBytes; ++i) {
       vga::BackBuffer()[i] = static_cast<uint8_t>(i % 97);
-      vga::Screen()[i] = static_cast<uint8_t>(vga::BackBuffer()[i] + vga::HighlightShift);
+      vga::Screen()[i] = static_cast<uint8_t>(vga::BackBuffer()[i] + vga::kHighlightShift);
     }
     form::ResetGeneralAnswers();
     form::ChooseRoleQuestions(3);
