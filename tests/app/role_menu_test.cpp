@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/driver.h"
-#include "app/driver_variables.h"
+#include "form/loop_variables.h"
 #include "platform/headless/headless_machine.h"
 #include "platform/headless/replay.h"
 #include "support/scratch_directory.h"
@@ -68,7 +68,7 @@ TEST_F(RoleMenuTest, TheRoleTheMenuEndsWith) {
     headless::ReplayOptions options;
     options.mouseInstalled = c.mouse;
     const auto result = headless::Replay(c.steps, options, app::RunProgram);
-    EXPECT_EQ(app::Driver.ChosenRole, c.role);
+    EXPECT_EQ(form::Loop.ChosenRole, c.role);
     EXPECT_EQ(result.status, c.role == 0 ? 0 : headless::kCutOffStatus);
     EXPECT_EQ(result.left, 0);
   }

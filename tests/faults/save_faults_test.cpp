@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "app/driver.h"
-#include "app/driver_variables.h"
 #include "application_check.h"
 #include "form/form_model.h"
+#include "form/loop_variables.h"
 #include "output/application_file.h"
 #include "platform/common/file_faults.h"
 #include "platform/headless/headless_machine.h"
@@ -174,7 +174,7 @@ TEST_F(SaveFaults, AFullDiskOrAFailingDeviceKeepsTheEarlierFileAndTheAnswers) {
       Steps steps = FillInCoder();
       steps
           .Do([&] {
-            size = output::ApplicationFileText().size();
+            size = output::ApplicationFileText(form::Loop.ChosenRole).size();
             f.put(size);
           })
           .Lines("key y")
@@ -196,7 +196,7 @@ TEST_F(SaveFaults, AFullDiskOrAFailingDeviceKeepsTheEarlierFileAndTheAnswers) {
           // Back on page 2 with the answers and the prompt's rows restored to the backdrop.
           steps.Lines("key Esc")
               .Check([] {
-                EXPECT_EQ(app::Driver.CurrentPage, 2);
+                EXPECT_EQ(form::Loop.CurrentPage, 2);
                 EXPECT_EQ(PromptLineInk(), 0);
                 ExpectAnswersKept();
                 EXPECT_EQ(DirectoryNames("."), Names{"CODER.app"});

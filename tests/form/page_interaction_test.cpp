@@ -5,18 +5,19 @@
 #include <string>
 #include <vector>
 
-#include "app/driver_variables.h"
 #include "form/form_model.h"
+#include "form/loop_variables.h"
 #include "input/mouse.h"
 #include "platform/headless/headless_machine.h"
 #include "platform/headless/replay.h"
 #include "support/graphics_fixture.h"
 #include "vga/frame_buffer.h"
+#include "vga/palette.h"
 
 namespace {
 
-using app::Driver;
 using form::Form;
+using form::Loop;
 using headless::Lines;
 using headless::Steps;
 
@@ -33,7 +34,7 @@ class PageLoopTest : public GraphicsTest {
     GraphicsTest::SetUp();
     for (int i = 0; i < vga::kBufferBytes; ++i) {
       vga::BackBuffer()[i] = static_cast<uint8_t>(i % 97);
-      vga::Screen()[i] = static_cast<uint8_t>(vga::BackBuffer()[i] + vga::HighlightShift);
+      vga::Screen()[i] = static_cast<uint8_t>(vga::BackBuffer()[i] + vga::kHighlightShift);
     }
     form::ResetGeneralAnswers();
     form::ChooseRoleQuestions(3);
@@ -43,12 +44,12 @@ class PageLoopTest : public GraphicsTest {
     input::MouseSetYRange(1, 197);
     // Off every row, where the role menu might have left it.
     headless::MovePointer(5, 5);
-    Driver.CurrentPage = 1;
+    Loop.CurrentPage = 1;
   }
 
   // Runs a page loop with the steps; true when it returned by itself.
   static bool RunPage(int16_t page, const Steps& steps) {
-    Driver.CurrentPage = page;
+    Loop.CurrentPage = page;
     const auto result = headless::RunSteps(steps, [page] {
       page == 1 ? form::RunGeneralPage() : form::RunRolePage();
       return 0;
@@ -60,7 +61,7 @@ class PageLoopTest : public GraphicsTest {
     return RunPage(page, Lines(script));
   }
   static std::function<void()> ExpectSelection(int row) {
-    return [row] { EXPECT_EQ(Driver.Selection, row); };
+    return [row] { EXPECT_EQ(Loop.Selection, row); };
   }
 };
 
@@ -71,7 +72,7 @@ TEST_F(PageLoopTest, ArrowsWrapAroundOnBothPages) {
     Steps steps = Lines("key Up");
     steps
         .Check([page, last] {
-          EXPECT_EQ(Driver.Selection, last);
+          EXPECT_EQ(Loop.Selection, last);
           if (page == 1) {
             EXPECT_EQ(Pixel(123, 155), 253) << "row 15 drawn selected";
             EXPECT_NE(Pixel(99, 29), 253) << "row 1 drawn normal";
@@ -83,8 +84,8 @@ TEST_F(PageLoopTest, ArrowsWrapAroundOnBothPages) {
         .Check(ExpectSelection(3))
         .Lines("key Esc");
     ASSERT_TRUE(RunPage(page, steps));
-    EXPECT_EQ(Driver.LastKey, 27);
-    EXPECT_EQ(Driver.CurrentPage, page);
+    EXPECT_EQ(Loop.LastKey, 27);
+    EXPECT_EQ(Loop.CurrentPage, page);
     EXPECT_EQ(headless::Pointer().visibility, 0);
   }
 }
@@ -103,8 +104,8 @@ TEST_F(PageLoopTest, PageKeysAndKeysThatShareTheirValues) {
   };
   for (const auto& c : cases) {
     EXPECT_TRUE(RunPage(c.page, c.script)) << c.script;
-    EXPECT_EQ(Driver.LastKey, c.lastKey) << c.script;
-    EXPECT_EQ(Driver.CurrentPage, c.nextPage) << c.script;
+    EXPECT_EQ(Loop.LastKey, c.lastKey) << c.script;
+    EXPECT_EQ(Loop.CurrentPage, c.nextPage) << c.script;
   }
 }
 
@@ -120,8 +121,8 @@ TEST_F(PageLoopTest, EnterEditsTheSelectedRowAndEscEndsOnlyTheEdit) {
                       "Enter\ntype AB\nkey Esc\nkey Esc"));
   EXPECT_EQ(std::string(Form.GeneralAnswers.realName.View()), "JANE DOE");
   EXPECT_EQ(Form.GeneralAnswers.age, 0);
-  EXPECT_EQ(Driver.Selection, 4);
-  EXPECT_EQ(Driver.LastKey, 27);
+  EXPECT_EQ(Loop.Selection, 4);
+  EXPECT_EQ(Loop.LastKey, 27);
   EXPECT_EQ(headless::WaitedMilliseconds(), 400);
 }
 
@@ -170,7 +171,7 @@ TEST_F(PageLoopTest, KeysTypedBeforeThePageOpensAreDropped) {
   headless::TypeKey(13);
   headless::TypeKey('I');
   ASSERT_TRUE(RunPage(1, "key Esc"));
-  EXPECT_EQ(Driver.LastKey, 27);
+  EXPECT_EQ(Loop.LastKey, 27);
   EXPECT_EQ(headless::WaitedMilliseconds(), 0);
 }
 
@@ -179,7 +180,7 @@ TEST_F(PageLoopTest, KeysTypedAheadOfAnEditActAfterIt) {
   steps.Lines("keys Enter a Enter Down").Lines("key Esc");
   ASSERT_TRUE(RunPage(1, steps));
   EXPECT_EQ(std::string(Form.GeneralAnswers.handle.View()), "A");
-  EXPECT_EQ(Driver.Selection, 2);
+  EXPECT_EQ(Loop.Selection, 2);
 }
 
 TEST_F(PageLoopTest, APointerInAHoverBandOutvotesTheArrows) {
@@ -236,7 +237,7 @@ TEST_P(PageLoopClickTest, EditsOnlyInsideTheClickZone) {
       .Lines("click left")
       .Lines(c.edits ? "key Esc\nkey Esc" : "key Esc");
   ASSERT_TRUE(RunPage(1, steps));
-  EXPECT_EQ(Driver.Selection, c.row);
+  EXPECT_EQ(Loop.Selection, c.row);
   EXPECT_EQ(headless::WaitedMilliseconds(), c.edits ? 200 : 0);
 }
 
@@ -265,7 +266,7 @@ TEST_F(PageLoopTest, RolePageEditsInTheAnswersPlace) {
   steps.Add(headless::MouseStep(150, 110))
       .Lines("click left")
       .Check([] {
-        EXPECT_EQ(Driver.Selection, 9);
+        EXPECT_EQ(Loop.Selection, 9);
         // The field of row 9 starts at (14, 109): a dot in cell 1 and the cursor below it.
         EXPECT_EQ(Pixel(20, 114), 255);
         EXPECT_EQ(Pixel(19, 110), 253);
@@ -286,7 +287,7 @@ TEST_F(PageLoopTest, EveryVisitStartsOnRowOneWithTheAnswersKept) {
   Steps steps;
   steps
       .Check([] {
-        EXPECT_EQ(Driver.Selection, 1);
+        EXPECT_EQ(Loop.Selection, 1);
         EXPECT_EQ(Pixel(99, 29), 253);
         EXPECT_NE(Pixel(87, 47), 253);
       })

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/driver.h"
-#include "app/driver_variables.h"
 #include "form/form_model.h"
+#include "form/loop_variables.h"
 #include "platform/common/file_faults.h"
 #include "platform/headless/headless_machine.h"
 #include "support/file_text.h"
@@ -40,7 +40,7 @@ class ApplicationFileTest : public ::testing::Test {
     form::ResetGeneralAnswers();
   }
   static void Choose(int16_t role) {
-    app::Driver.ChosenRole = role;
+    form::Loop.ChosenRole = role;
     form::ChooseRoleQuestions(role);
   }
   static std::string Join(const std::vector<std::string>& lines) {
@@ -104,7 +104,7 @@ TEST_F(ApplicationFileTest, SysopCoderApplication) {
                            "BYE"};
   for (int k = 1; k <= 14; ++k) Form.RoleAnswers.answer[k].Store(answers[k]);
 
-  ASSERT_TRUE(output::WriteApplicationFile());
+  ASSERT_TRUE(output::WriteApplicationFile(form::Loop.ChosenRole));
   ExpectFile(ReadWholeFile("CODER.app"),
              {
                  "quor application" + std::string(51, ' ') + "12/25/1996",
@@ -175,7 +175,7 @@ TEST_F(ApplicationFileTest, SysopCoderApplication) {
 TEST_F(ApplicationFileTest, EmptyDistroApplicationOfANonSysop) {
   StartOn({2000, 1, 1});
   Choose(5);
-  ASSERT_TRUE(output::WriteApplicationFile());
+  ASSERT_TRUE(output::WriteApplicationFile(form::Loop.ChosenRole));
   const char* prompts[] = {"bbs software",
                            "number of nodes",
                            "operational hours",
@@ -233,7 +233,7 @@ TEST_F(ApplicationFileTest, OnlyYAndSmallYMakeASysop) {
   } cases[] = {{'Y', true}, {'y', true}, {'N', false}, {'n', false}, {'X', false}, {0, false}};
   for (const auto& c : cases) {
     Form.GeneralAnswers.sysopFlag = c.flag;
-    const std::string text = output::ApplicationFileText();
+    const std::string text = output::ApplicationFileText(form::Loop.ChosenRole);
     const bool boardLines =
         text.find("\r\nsysop of       - THE PIT\r\nboard number   - \r\n") != std::string::npos;
     EXPECT_EQ(boardLines, c.sysop) << int{c.flag};
@@ -245,10 +245,10 @@ TEST_F(ApplicationFileTest, OnlyYAndSmallYMakeASysop) {
 TEST_F(ApplicationFileTest, SavingAgainReplacesTheFile) {
   Choose(1);
   Form.GeneralAnswers.handle.Store("FIRST");
-  ASSERT_TRUE(output::WriteApplicationFile());
+  ASSERT_TRUE(output::WriteApplicationFile(form::Loop.ChosenRole));
   Form.GeneralAnswers.handle.Store("SECOND");
-  ASSERT_TRUE(output::WriteApplicationFile());
-  EXPECT_EQ(ReadWholeFile("ARTIST.app"), output::ApplicationFileText());
+  ASSERT_TRUE(output::WriteApplicationFile(form::Loop.ChosenRole));
+  EXPECT_EQ(ReadWholeFile("ARTIST.app"), output::ApplicationFileText(form::Loop.ChosenRole));
   EXPECT_NE(ReadWholeFile("ARTIST.app").find("handle         - SECOND\r\n"), std::string::npos);
   EXPECT_EQ(Files(), std::vector<std::string>{"ARTIST.app"});
 }
@@ -256,7 +256,7 @@ TEST_F(ApplicationFileTest, SavingAgainReplacesTheFile) {
 TEST_F(ApplicationFileTest, AFailedSaveSaysWhyAndKeepsTheOldFile) {
   Choose(3);
   Form.GeneralAnswers.handle.Store("OLD");
-  ASSERT_TRUE(output::WriteApplicationFile());
+  ASSERT_TRUE(output::WriteApplicationFile(form::Loop.ChosenRole));
   const std::string old = ReadWholeFile("CODER.app");
   Form.GeneralAnswers.handle.Store("NEW");
 
@@ -272,7 +272,7 @@ TEST_F(ApplicationFileTest, AFailedSaveSaysWhyAndKeepsTheOldFile) {
     platform::ResetFileState();
     c.fault();
     const std::size_t reported = headless::ReportedLines().size();
-    EXPECT_FALSE(output::WriteApplicationFile()) << c.reason;
+    EXPECT_FALSE(output::WriteApplicationFile(form::Loop.ChosenRole)) << c.reason;
     EXPECT_EQ(headless::ReportedLines().size(), reported + 1);
     EXPECT_EQ(headless::ReportedLines().back(),
               std::string("quor-appgen: could not save CODER.app: ") + c.reason);
@@ -282,8 +282,8 @@ TEST_F(ApplicationFileTest, AFailedSaveSaysWhyAndKeepsTheOldFile) {
 }
 
 TEST_F(ApplicationFileTest, NoRoleWritesNothing) {
-  app::Driver.ChosenRole = 0;
-  EXPECT_FALSE(output::WriteApplicationFile());
+  form::Loop.ChosenRole = 0;
+  EXPECT_FALSE(output::WriteApplicationFile(form::Loop.ChosenRole));
   ASSERT_EQ(headless::ReportedLines().size(), 1u);
   EXPECT_EQ(headless::ReportedLines()[0].rfind("quor-appgen: could not save", 0), 0u);
   EXPECT_TRUE(Files().empty());
