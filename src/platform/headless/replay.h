@@ -65,7 +65,7 @@ struct Steps {
   // before it was handled.
   Steps& Check(std::function<void()> check);
   // Something done to the world at the wait it falls on, such as a fault put into the file
-  // calls or taken away.
+  // calls or taken away. The same step as a check; the name says what it is for.
   Steps& Do(std::function<void()> action);
 };
 Steps Lines(std::string_view script);
