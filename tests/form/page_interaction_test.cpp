@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -227,6 +228,10 @@ struct Click {
   int x, y, row;
   bool edits;
 };
+// Shown in the test's name, which must not change from one build to the next.
+void PrintTo(const Click& c, std::ostream* os) {
+  *os << "(" << c.x << ", " << c.y << ") row " << c.row << (c.edits ? " edits" : "");
+}
 
 class PageLoopClickTest : public PageLoopTest, public ::testing::WithParamInterface<Click> {};
 
@@ -245,7 +250,11 @@ INSTANTIATE_TEST_SUITE_P(Clicks, PageLoopClickTest,
                          ::testing::Values(Click{100, 47, 3, true}, Click{215, 47, 3, true},
                                            Click{150, 38, 2, true}, Click{99, 47, 3, false},
                                            Click{216, 47, 3, false}, Click{16, 47, 3, false},
-                                           Click{150, 10, 1, false}));
+                                           Click{150, 10, 1, false}),
+                         [](const ::testing::TestParamInfo<Click>& info) {
+                           return "At" + std::to_string(info.param.x) + "_" +
+                                  std::to_string(info.param.y);
+                         });
 
 TEST_F(PageLoopTest, AHeldButtonClicksAgainAfterEveryEdit) {
   Steps steps;
