@@ -1,15 +1,13 @@
 // Whole applications filled in through the replay engine, keys and pointer, compared byte for
-// byte with files written out by hand from the file format. (Saves that fail are in
+// byte with files checked by hand against the file format. (Saves that fail are in
 // tests/faults/save_faults_test.cpp.)
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/driver.h"
-#include "form/form_model.h"
 #include "form/loop_variables.h"
 #include "platform/headless/headless_machine.h"
 #include "platform/headless/replay.h"
@@ -55,23 +53,22 @@ TEST_F(FormRunTest, DistroSiteWithThePointerAndADetourThroughThePrompt) {
   EXPECT_EQ(ReadWholeFile("DISTRO.app"), TestData("DISTRO.app.expected"));
 }
 
-TEST_F(FormRunTest, EveryRoleNamesItsFileAndHeading) {
+// Every row of both pages typed well past its length: the files, checked by hand, show each
+// role's own heading and questions and every answer cut at its row's length.
+TEST_F(FormRunTest, EveryRoleAsksItsQuestionsAndCutsEachAnswerAtItsLength) {
   const char* names[] = {"", "ARTIST", "WRITER", "CODER", "COURIER", "DISTRO", "TRACKER"};
   for (int role = 1; role <= 6; ++role) {
+    SCOPED_TRACE(names[role]);
     std::string script;
     for (int i = 1; i < role; ++i) script += "key Down\n";
-    script += "key Enter\nkey PgUp\nkey Esc\nkey Y\nkey Enter\n";
+    script += "key Enter\n" + TestData("every-answer-full.script");
     const auto result = Run(script);
-    EXPECT_EQ(result.status, 0) << role;
-    const std::string file = ReadWholeFile(std::string(names[role]) + ".app");
-    ASSERT_FALSE(file.empty()) << role;
-    EXPECT_NE(file.find(std::string(45 - std::strlen(names[role]), ' ') + names[role] + "\r\n"),
-              std::string::npos)
-        << role;
-    // Page 2 asked the role's own questions.
-    const std::string first(
-        form::LowerCase(form::RoleQuestions[role].rows[1].prompt.View()).View());
-    EXPECT_NE(file.find("\r\n" + first + "\r\n"), std::string::npos) << role;
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.left, 0);
+    const std::string name = std::string(names[role]) + ".app";
+    EXPECT_EQ(ReadWholeFile(name), TestData(std::string(names[role]) + "-full.app.expected"));
+    EXPECT_EQ(DirectoryNames(directory.path()), std::vector<std::string>{name});
+    std::filesystem::remove(name);
   }
 }
 
