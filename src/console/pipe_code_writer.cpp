@@ -2,25 +2,27 @@
 
 #include <cstdint>
 
-#include "app/run_time_error.h"
 #include "platform/platform.h"
+#include "runtime/run_time_error.h"
+#include "runtime/upper_case.h"
 
 namespace console {
 
 namespace {
 
 void Write(const char* bytes, std::size_t count) {
-  if (!platform::ConsoleWrite(bytes, count)) app::StopWithRunTimeError(app::kDiskWriteError);
+  if (!platform::ConsoleWrite(bytes, count))
+    runtime::StopWithRunTimeError(runtime::kDiskWriteError);
 }
 
 void WriteLineEnd() {
-  if (!platform::ConsoleWriteLineEnd()) app::StopWithRunTimeError(app::kDiskWriteError);
+  if (!platform::ConsoleWriteLineEnd()) runtime::StopWithRunTimeError(runtime::kDiskWriteError);
 }
 
 void SetColour(int nn) {
   const bool blink = nn > 15;
   if (!platform::ConsoleSetColour(static_cast<uint8_t>(nn % 16), blink)) {
-    app::StopWithRunTimeError(app::kDiskWriteError);
+    runtime::StopWithRunTimeError(runtime::kDiskWriteError);
   }
 }
 
@@ -28,7 +30,7 @@ inline bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 inline char Upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+  return static_cast<char>(runtime::UpperCase(static_cast<uint8_t>(c)));
 }
 
 }  // namespace
