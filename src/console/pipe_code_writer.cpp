@@ -29,9 +29,6 @@ void SetColour(int nn) {
 inline bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
-inline char Upper(char c) {
-  return static_cast<char>(runtime::UpperCase(static_cast<uint8_t>(c)));
-}
 
 }  // namespace
 
@@ -56,7 +53,8 @@ void PipeCodeWriter(std::string_view text) {
     }
     const char first = text[i + 1];
     const char second = text[i + 2];
-    if (Upper(first) == 'L' && Upper(second) == 'N') {
+    if (runtime::UpperCase(static_cast<uint8_t>(first)) == 'L' &&
+        runtime::UpperCase(static_cast<uint8_t>(second)) == 'N') {
       WriteLineEnd();
     } else if (!IsDigit(first) || !IsDigit(second)) {
       Write(&text[i], 3);
