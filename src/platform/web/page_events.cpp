@@ -215,7 +215,6 @@ void LetHeldReleasesGo() {
 
 void InputArrived() {
   Page.status.waiting = 0;
-  Page.inputArrived = true;
   WakeFromSleep();
 }
 

@@ -85,13 +85,17 @@ void ShowPictureWhileBusy() {
 
 // The program waits for input: what it drew goes up, and the page sleeps until an event comes,
 // or until a picture that was too soon for its retrace can go up.
+// window.quorAppgen.waiting is true only while the canvas shows what the program drew, so that
+// whoever watches it sees the picture of the wait.
 void WaitForInput() {
-  Page.status.waiting = 1;
   ++Page.status.waits;
   Log("wait");
   Milliseconds until = Now() + kLongestSleep;
-  if (ShowPicture() == PictureShown::kTooSoon) until = NextRetrace(Now());
-  Page.inputArrived = false;
+  if (ShowPicture() == PictureShown::kTooSoon) {
+    until = NextRetrace(Now());
+  } else {
+    Page.status.waiting = 1;
+  }
   SleepUntil(until, true);
   Page.status.waiting = 0;
   LetHeldReleasesGo();
@@ -156,7 +160,6 @@ void StartMachine() {
   Page.shownRetrace = -1;
   Page.checkedRetrace = -1;
   Page.shownValid = false;
-  Page.inputArrived = false;
   Page.pressesUnseen = 0;
   Page.releasesHeld = 0;
   Page.releasesHeldSince = 0;

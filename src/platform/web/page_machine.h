@@ -48,7 +48,6 @@ struct PageMachine {
   uint8_t shownPalette[256][3];
   bool shownValid;
   uint32_t rgba[platform::kScreenBytes];
-  bool inputArrived;  // an event came while the program slept
   // A click's press and release can arrive together, before the program has read the state
   // in between; the release is then held back until a read has seen the press, or for a
   // moment at most.
