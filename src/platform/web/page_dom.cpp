@@ -210,7 +210,7 @@ EM_ASYNC_JS(void, SleepUntilScript, (double deadline, int wakeOnInput), {
       page.wake = null;
       resolve();
     };
-    timer = setTimeout(finish, Math.max(0, deadline - performance.now()));
+    timer = setTimeout(finish, Math.max(0, Math.ceil(deadline - performance.now())));
     page.wake = wakeOnInput ? finish : null;
   });
 });

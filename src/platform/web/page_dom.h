@@ -57,8 +57,9 @@ bool OfferDownload(const char* name, const uint8_t* bytes, std::size_t count);
 // keyboard comes up while it is open.
 void SetTypingText(bool typing);
 
-// Sleeps until performance.now() reaches the deadline, or, with wakeOnInput, until an input
-// event calls WakeFromSleep, whichever comes first. Nothing else in the program sleeps.
+// Sleeps until about the deadline of performance.now() (the browser's timers may end it a
+// little early or late), or, with wakeOnInput, until an input event calls WakeFromSleep,
+// whichever comes first. Nothing else in the program sleeps.
 void SleepUntil(double deadline, bool wakeOnInput);
 void WakeFromSleep();
 

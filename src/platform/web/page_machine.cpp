@@ -208,7 +208,8 @@ void SetTextMode() {
 void WaitRetrace() {
   Page.requests.nothingNew = 0;
   web::LetHeldReleasesGo();
-  web::SleepUntil(web::NextRetrace(web::Now()), false);
+  const web::Milliseconds retrace = web::NextRetrace(web::Now());
+  while (web::Now() < retrace) web::SleepUntil(retrace, false);
   ++Page.status.frames;
   web::Log("retrace");
   web::ShowPicture();
