@@ -46,8 +46,12 @@ async function playBoth(commands, options = {}) {
   const { context, page, errors } = await openPage(browser, url, { query: { date: DATE }, ...options });
   const downloads = [];
   page.on('download', (download) => downloads.push(download));
+  const requests = [];
+  page.on('request', (request) => requests.push(request.url()));
+  // The page loaded before the handler was there; its files count too.
+  requests.push(...(await page.evaluate(() => performance.getEntriesByType('resource').map((e) => e.name))));
   const shots = await playScript(page, commands);
-  return { expected, context, page, errors, shots, downloads };
+  return { expected, context, page, errors, shots, downloads, requests };
 }
 
 async function downloadedBytes(download) {
@@ -68,6 +72,9 @@ describe('whole applications', { timeout: 5 * TIMEOUT }, () => {
     try {
       assert.equal(run.expected.status, 0, run.expected.stderr);
       assertSamePictures(run.shots, run.expected.shots);
+      const elsewhere = run.requests.filter((r) => !r.startsWith(url) && !r.startsWith('data:') &&
+                                                  !r.startsWith('blob:'));
+      assert.deepEqual(elsewhere, []);
 
       assert.equal(run.downloads.length, 1);
       assert.equal(run.downloads[0].suggestedFilename(), 'CODER.app');
@@ -263,6 +270,53 @@ describe('the page', { timeout: 3 * TIMEOUT }, () => {
       assert.equal(await page.locator('#text-screen').isVisible(), false);
       assert.equal(await page.locator('#start-again').isVisible(), false);
       assert.equal(pictureDifference(await readCanvas(page), expected.shots['title.png']), null);
+      assert.deepEqual(errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+});
+
+describe('in the background', { timeout: 2 * TIMEOUT }, () => {
+  test('a frozen page goes on where it was: no burst of frames, no key lost', async () => {
+    const commands = [{ kind: 'key', key: 'Enter' }, { kind: 'key', key: 'Down' },
+                      { kind: 'key', key: 'Down' }, { kind: 'shot', name: 'form.png' },
+                      { kind: 'key', key: 'Esc' }];
+    const expected = replay(commands, { date: DATE });
+    const { context, page, errors } = await openPage(browser, url, { query: { date: DATE, log: '1' } });
+    const cdp = await context.newCDPSession(page);
+    const freezeFor = async (action) => {
+      await cdp.send('Page.setWebLifecycleState', { state: 'frozen' });
+      const done = action();
+      await new Promise((resolve) => setTimeout(resolve, 400));
+      await cdp.send('Page.setWebLifecycleState', { state: 'active' });
+      await done;
+    };
+    try {
+      await waitForWait(page);
+      // Frozen in the middle of the fades that open the form.
+      const start = (await page.evaluate(() => window.quorAppgen.log)).length;
+      let waits = (await status(page)).waits;
+      await page.keyboard.press('Enter');
+      await freezeFor(async () => {});
+      await waitForWait(page, waits);
+      const frames = (await page.evaluate(() => window.quorAppgen.log)).slice(start)
+        .filter((e) => e[0] === 'retrace').map((e) => e[1]);
+      assert.equal(frames.length, 74);
+      const intervals = frames.slice(1).map((t, i) => t - frames[i]);
+      assert.ok(Math.max(...intervals) >= 300, 'the page was not frozen during the fades');
+      const short = intervals.filter((interval) => interval < 10);
+      assert.ok(short.length <= 1, `${short.length} frames came in a burst`);
+
+      // Keys typed while it is frozen reach the program when it goes on.
+      waits = (await status(page)).waits;
+      await freezeFor(async () => {
+        await page.keyboard.press('ArrowDown');
+        await page.keyboard.press('ArrowDown');
+      });
+      await waitForWait(page, waits);
+      await page.waitForFunction((n) => window.quorAppgen.waits >= n + 2 && window.quorAppgen.waiting, waits);
+      assert.equal(pictureDifference(await readCanvas(page), expected.shots['form.png']), null);
       assert.deepEqual(errors, []);
     } finally {
       await context.close();
