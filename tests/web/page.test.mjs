@@ -278,43 +278,41 @@ describe('the page', { timeout: 3 * TIMEOUT }, () => {
 });
 
 describe('in the background', { timeout: 2 * TIMEOUT }, () => {
-  test('a frozen page goes on where it was: no burst of frames, no key lost', async () => {
+  // A browser slows a page in a background tab: its timers come late, its events wait. The
+  // page's thread held for a stretch does the same to the program.
+  test('a page held up goes on where it was: no burst of frames, no key lost', async () => {
     const commands = [{ kind: 'key', key: 'Enter' }, { kind: 'key', key: 'Down' },
                       { kind: 'key', key: 'Down' }, { kind: 'shot', name: 'form.png' },
                       { kind: 'key', key: 'Esc' }];
     const expected = replay(commands, { date: DATE });
     const { context, page, errors } = await openPage(browser, url, { query: { date: DATE, log: '1' } });
-    const cdp = await context.newCDPSession(page);
-    const freezeFor = async (action) => {
-      await cdp.send('Page.setWebLifecycleState', { state: 'frozen' });
-      const done = action();
-      await new Promise((resolve) => setTimeout(resolve, 400));
-      await cdp.send('Page.setWebLifecycleState', { state: 'active' });
-      await done;
-    };
+    const holdUp = (ms) => page.evaluate((length) => {
+      const end = performance.now() + length;
+      while (performance.now() < end) {}
+    }, ms);
     try {
       await waitForWait(page);
-      // Frozen in the middle of the fades that open the form.
+      // Held up in the middle of the fades that open the form.
       const start = (await page.evaluate(() => window.quorAppgen.log)).length;
       let waits = (await status(page)).waits;
       await page.keyboard.press('Enter');
-      await freezeFor(async () => {});
+      await page.waitForFunction((n) => window.quorAppgen.frames >= n + 20, (await status(page)).frames);
+      await holdUp(400);
       await waitForWait(page, waits);
       const frames = (await page.evaluate(() => window.quorAppgen.log)).slice(start)
         .filter((e) => e[0] === 'retrace').map((e) => e[1]);
       assert.equal(frames.length, 74);
       const intervals = frames.slice(1).map((t, i) => t - frames[i]);
-      assert.ok(Math.max(...intervals) >= 300, 'the page was not frozen during the fades');
+      assert.ok(Math.max(...intervals) >= 300, 'the page was not held up during the fades');
       const short = intervals.filter((interval) => interval < 10);
       assert.ok(short.length <= 1, `${short.length} frames came in a burst`);
 
-      // Keys typed while it is frozen reach the program when it goes on.
+      // Keys typed while it is held up reach the program when it goes on.
       waits = (await status(page)).waits;
-      await freezeFor(async () => {
-        await page.keyboard.press('ArrowDown');
-        await page.keyboard.press('ArrowDown');
-      });
-      await waitForWait(page, waits);
+      const held = holdUp(400);
+      await page.keyboard.press('ArrowDown');
+      await page.keyboard.press('ArrowDown');
+      await held;
       await page.waitForFunction((n) => window.quorAppgen.waits >= n + 2 && window.quorAppgen.waiting, waits);
       assert.equal(pictureDifference(await readCanvas(page), expected.shots['form.png']), null);
       assert.deepEqual(errors, []);
