@@ -36,11 +36,13 @@
 #include <vector>
 
 #include "app/driver.h"
-#include "app/driver_variables.h"
 #include "application_check.h"
 #include "form/form_model.h"
+#include "form/loop_variables.h"
+#include "form/row_geometry.h"
 #include "platform/common/file_faults.h"
 #include "platform/headless/headless_machine.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -65,20 +67,51 @@ Event KeyEvent(Key key) {
   return event;
 }
 
-constexpr uint8_t kEnter = 13, kEsc = 27, kBackspace = 8, kTab = 9;
-constexpr uint8_t kUp = 72, kDown = 80, kLeft = 75, kRight = 77, kPgUp = 73, kPgDn = 81, kHome = 71,
-                  kEnd = 79, kIns = 82, kDel = 83;
-
-// Weighted towards what reaches the editor, the other page and the save.
+// Weighted towards what reaches the editor, the other page and the save. fuzz/make-seeds reads
+// this table to encode named keys, one entry a line; of equal entries it uses the first.
+// clang-format off
 constexpr Key kKeyTable[32] = {
-    {false, kEnter}, {false, kEnter}, {false, kEnter}, {false, kEnter}, {true, kDown},
-    {true, kDown},   {true, kDown},   {true, kUp},     {true, kUp},     {false, kEsc},
-    {false, kEsc},   {true, kPgUp},   {true, kPgDn},   {false, 'I'},    {false, 'Q'},
-    {false, 'Y'},    {false, 'y'},    {false, 'N'},    {false, 'R'},    {false, kBackspace},
-    {true, kLeft},   {true, kRight},  {true, kHome},   {true, kEnd},    {true, kIns},
-    {true, kDel},    {false, kTab},   {false, ' '},    {false, 'A'},    {false, '7'},
-    {false, 0xC4},   {true, 0},
+    {false, platform::kEnterKey},
+    {false, platform::kEnterKey},
+    {false, platform::kEnterKey},
+    {false, platform::kEnterKey},
+    {true, platform::kDownKey},
+    {true, platform::kDownKey},
+    {true, platform::kDownKey},
+    {true, platform::kUpKey},
+    {true, platform::kUpKey},
+    {false, platform::kEscKey},
+    {false, platform::kEscKey},
+    {true, platform::kPgUpKey},
+    {true, platform::kPgDnKey},
+    {false, 'I'},
+    {false, 'Q'},
+    {false, 'Y'},
+    {false, 'y'},
+    {false, 'N'},
+    {false, 'R'},
+    {false, platform::kBackspaceKey},
+    {true, platform::kLeftKey},
+    {true, platform::kRightKey},
+    {true, platform::kHomeKey},
+    {true, platform::kEndKey},
+    {true, platform::kInsKey},
+    {true, platform::kDelKey},
+    {false, platform::kTabKey},
+    {false, platform::kSpaceKey},
+    {false, 'A'},
+    {false, '7'},
+    {false, 0xC4},
+    {true, 0},
 };
+// clang-format on
+
+// Where an event puts the pointer onto a page-1 row: a few lines below its pointer line, in the
+// click zone.
+constexpr int kRowPointerX = 150;
+constexpr int kRowPointerBelowLine = 3;
+static_assert(kRowPointerX >= form::kClickZoneLeft && kRowPointerX <= form::kClickZoneRight);
+static_assert(form::InHoverBand(0, kRowPointerBelowLine));
 
 struct Bytes {
   const uint8_t* data;
@@ -118,8 +151,8 @@ std::vector<Event> Decode(Bytes& in) {
       event.down = false;
     } else if (op < 0xF0) {
       event.kind = EventKind::Move;
-      event.x = 150;
-      event.y = 9 * ((op & 15) + 1) + 23;
+      event.x = kRowPointerX;
+      event.y = form::GeneralPointerLine((op & 15) + 1) + kRowPointerBelowLine;
     } else {
       event.keys.push_back({(op & 1) != 0, in.Next()});
     }
@@ -248,8 +281,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   std::vector<Event> events;
   if (prefixRole > 0) {
-    for (int k = 1; k < prefixRole; ++k) events.push_back(KeyEvent({true, kDown}));
-    events.push_back(KeyEvent({false, kEnter}));
+    for (int k = 1; k < prefixRole; ++k) events.push_back(KeyEvent({true, platform::kDownKey}));
+    events.push_back(KeyEvent({false, platform::kEnterKey}));
   }
   for (Event& event : Decode(in)) events.push_back(std::move(event));
 
@@ -318,7 +351,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
           std::to_string(inputs) + " keys and events");
   }
 
-  const int16_t role = app::Driver.ChosenRole;
+  const int16_t role = form::Loop.ChosenRole;
   const std::string saved = fuzz::ApplicationFileNameFor(role);
   for (const std::string& name : Entries(scene.scratch)) {
     struct stat entry;

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "app/driver.h"
-#include "app/driver_variables.h"
 #include "form/form_model.h"
+#include "form/loop_variables.h"
 #include "platform/common/file_faults.h"
 #include "platform/headless/headless_machine.h"
 #include "platform/headless/replay.h"
@@ -110,7 +110,7 @@ TEST_F(FormRunTest, KeysTypedAheadAndClicksDoNotAnswerThePrompt) {
   EXPECT_EQ(result.status, 3);
   EXPECT_FALSE(std::filesystem::exists("ARTIST.app"));
   // Back on page 1 with the prompt's rows restored to the backdrop.
-  EXPECT_EQ(app::Driver.CurrentPage, 1);
+  EXPECT_EQ(form::Loop.CurrentPage, 1);
   EXPECT_EQ(PromptLineInk(), 0);
 }
 

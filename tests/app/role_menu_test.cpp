@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/driver.h"
-#include "app/driver_variables.h"
+#include "form/loop_variables.h"
 #include "platform/headless/headless_machine.h"
 #include "platform/headless/replay.h"
 #include "support/scratch_directory.h"
@@ -22,7 +22,7 @@ class RoleMenuTest : public ::testing::Test {
     headless::ReplayOptions options;
     options.mouseInstalled = mouse;
     result = headless::Replay(script, "menu.script", options, app::RunProgram);
-    return app::Driver.ChosenRole;
+    return form::Loop.ChosenRole;
   }
   static uint8_t Pixel(int x, int y) { return headless::ScreenPixels()[y * 320 + x]; }
 
@@ -107,7 +107,7 @@ TEST_F(RoleMenuTest, ExtendedKeysEndingInEscOrEnter) {
       app::RunProgram();
     } catch (const headless::RunCutOff&) {
     }
-    EXPECT_EQ(app::Driver.ChosenRole, code == 27 ? 0 : 1);
+    EXPECT_EQ(form::Loop.ChosenRole, code == 27 ? 0 : 1);
   }
 }
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "app/driver_variables.h"
 #include "application_check.h"
 #include "form/form_model.h"
+#include "form/loop_variables.h"
 #include "output/application_file.h"
 #include "platform/common/file_faults.h"
 #include "session.h"
@@ -132,7 +132,7 @@ TEST_F(SaveFaults, AFullDiskOrAFailingDeviceKeepsTheEarlierFileAndTheAnswers) {
     Session session;
     FillInCoder(session)
         .Do([&] {
-          size = output::ApplicationFileText().size();
+          size = output::ApplicationFileText(form::Loop.ChosenRole).size();
           c.put(size);
         })
         .Key('y')

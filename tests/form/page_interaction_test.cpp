@@ -5,18 +5,19 @@
 #include <string>
 #include <vector>
 
-#include "app/driver_variables.h"
 #include "form/form_model.h"
+#include "form/loop_variables.h"
 #include "input/mouse.h"
 #include "platform/headless/headless_machine.h"
 #include "scripted_input.h"
 #include "support/graphics_fixture.h"
 #include "vga/frame_buffer.h"
+#include "vga/palette.h"
 
 namespace {
 
-using app::Driver;
 using form::Form;
+using form::Loop;
 
 class PageLoopTest : public GraphicsTest {
  protected:
@@ -24,7 +25,7 @@ class PageLoopTest : public GraphicsTest {
     GraphicsTest::SetUp();
     for (int i = 0; i < vga::kBufferBytes; ++i) {
       vga::BackBuffer()[i] = static_cast<uint8_t>(i % 97);
-      vga::Screen()[i] = static_cast<uint8_t>(vga::BackBuffer()[i] + vga::HighlightShift);
+      vga::Screen()[i] = static_cast<uint8_t>(vga::BackBuffer()[i] + vga::kHighlightShift);
     }
     form::ResetGeneralAnswers();
     form::ChooseRoleQuestions(3);
@@ -34,12 +35,12 @@ class PageLoopTest : public GraphicsTest {
     input::MouseSetYRange(1, 197);
     // Off every row, where the role menu might have left it.
     headless::MovePointer(5, 5);
-    Driver.CurrentPage = 1;
+    Loop.CurrentPage = 1;
   }
 
   // Runs a page loop with the script; true when it returned by itself.
   static bool RunPage(int16_t page, ScriptedInput& input) {
-    Driver.CurrentPage = page;
+    Loop.CurrentPage = page;
     return input.Run([page] { page == 1 ? form::RunGeneralPage() : form::RunRolePage(); });
   }
   static bool RunPage(int16_t page, std::string_view keys) {
@@ -48,7 +49,7 @@ class PageLoopTest : public GraphicsTest {
     return RunPage(page, input);
   }
   static std::function<void()> ExpectSelection(int row) {
-    return [row] { EXPECT_EQ(Driver.Selection, row); };
+    return [row] { EXPECT_EQ(Loop.Selection, row); };
   }
 };
 
@@ -56,7 +57,7 @@ TEST_F(PageLoopTest, ArrowsWrapAroundOnBothPages) {
   ScriptedInput first;
   first.Type("<Up>")
       .Check([] {
-        EXPECT_EQ(Driver.Selection, 15);
+        EXPECT_EQ(Loop.Selection, 15);
         EXPECT_EQ(Pixel(123, 155), 253) << "row 15 drawn selected";
         EXPECT_NE(Pixel(99, 29), 253) << "row 1 drawn normal";
       })
@@ -66,8 +67,8 @@ TEST_F(PageLoopTest, ArrowsWrapAroundOnBothPages) {
       .Check(ExpectSelection(3))
       .Type("<Esc>");
   ASSERT_TRUE(RunPage(1, first));
-  EXPECT_EQ(Driver.LastKey, 27);
-  EXPECT_EQ(Driver.CurrentPage, 1);
+  EXPECT_EQ(Loop.LastKey, 27);
+  EXPECT_EQ(Loop.CurrentPage, 1);
   EXPECT_EQ(headless::Pointer().visibility, 0);
 
   ScriptedInput second;
@@ -77,8 +78,8 @@ TEST_F(PageLoopTest, ArrowsWrapAroundOnBothPages) {
       .Check(ExpectSelection(1))
       .Type("<Esc>");
   ASSERT_TRUE(RunPage(2, second));
-  EXPECT_EQ(Driver.LastKey, 27);
-  EXPECT_EQ(Driver.CurrentPage, 2);
+  EXPECT_EQ(Loop.LastKey, 27);
+  EXPECT_EQ(Loop.CurrentPage, 2);
 }
 
 TEST_F(PageLoopTest, PageKeysAndKeysThatShareTheirValues) {
@@ -93,8 +94,8 @@ TEST_F(PageLoopTest, PageKeysAndKeysThatShareTheirValues) {
   };
   for (const auto& c : cases) {
     EXPECT_TRUE(RunPage(c.page, c.keys)) << c.keys;
-    EXPECT_EQ(Driver.LastKey, c.lastKey) << c.keys;
-    EXPECT_EQ(Driver.CurrentPage, c.nextPage) << c.keys;
+    EXPECT_EQ(Loop.LastKey, c.lastKey) << c.keys;
+    EXPECT_EQ(Loop.CurrentPage, c.nextPage) << c.keys;
   }
 }
 
@@ -108,8 +109,8 @@ TEST_F(PageLoopTest, EnterEditsTheSelectedRowAndEscEndsOnlyTheEdit) {
   ASSERT_TRUE(RunPage(1, "<Down><Down><Enter>jane doe<Enter><Down><Enter>AB<Esc><Esc>"));
   EXPECT_EQ(std::string(Form.GeneralAnswers.realName.View()), "JANE DOE");
   EXPECT_EQ(Form.GeneralAnswers.age, 0);
-  EXPECT_EQ(Driver.Selection, 4);
-  EXPECT_EQ(Driver.LastKey, 27);
+  EXPECT_EQ(Loop.Selection, 4);
+  EXPECT_EQ(Loop.LastKey, 27);
   EXPECT_EQ(headless::WaitedMilliseconds(), 400);
 }
 
@@ -158,7 +159,7 @@ TEST_F(PageLoopTest, KeysTypedBeforeThePageOpensAreDropped) {
   headless::TypeKey(13);
   headless::TypeKey('I');
   ASSERT_TRUE(RunPage(1, "<Esc>"));
-  EXPECT_EQ(Driver.LastKey, 27);
+  EXPECT_EQ(Loop.LastKey, 27);
   EXPECT_EQ(headless::WaitedMilliseconds(), 0);
 }
 
@@ -167,7 +168,7 @@ TEST_F(PageLoopTest, KeysTypedAheadOfAnEditActAfterIt) {
   input.TypeAhead("<Enter>a<Enter><Down>").Type("<Esc>");
   ASSERT_TRUE(RunPage(1, input));
   EXPECT_EQ(std::string(Form.GeneralAnswers.handle.View()), "A");
-  EXPECT_EQ(Driver.Selection, 2);
+  EXPECT_EQ(Loop.Selection, 2);
 }
 
 TEST_F(PageLoopTest, APointerInAHoverBandOutvotesTheArrows) {
@@ -221,7 +222,7 @@ TEST_P(PageLoopClickTest, EditsOnlyInsideTheClickZone) {
   ScriptedInput input;
   input.Move(c.x, c.y).Press().Release().Type(c.edits ? "<Esc><Esc>" : "<Esc>");
   ASSERT_TRUE(RunPage(1, input));
-  EXPECT_EQ(Driver.Selection, c.row);
+  EXPECT_EQ(Loop.Selection, c.row);
   EXPECT_EQ(headless::WaitedMilliseconds(), c.edits ? 200 : 0);
 }
 
@@ -251,7 +252,7 @@ TEST_F(PageLoopTest, RolePageEditsInTheAnswersPlace) {
       .Press()
       .Release()
       .Check([] {
-        EXPECT_EQ(Driver.Selection, 9);
+        EXPECT_EQ(Loop.Selection, 9);
         // The field of row 9 starts at (14, 109): a dot in cell 1 and the cursor below it.
         EXPECT_EQ(Pixel(20, 114), 255);
         EXPECT_EQ(Pixel(19, 110), 253);
@@ -272,7 +273,7 @@ TEST_F(PageLoopTest, EveryVisitStartsOnRowOneWithTheAnswersKept) {
   ScriptedInput input;
   input
       .Check([] {
-        EXPECT_EQ(Driver.Selection, 1);
+        EXPECT_EQ(Loop.Selection, 1);
         EXPECT_EQ(Pixel(99, 29), 253);
         EXPECT_NE(Pixel(87, 47), 253);
       })

@@ -10,6 +10,7 @@
 #include "support/graphics_fixture.h"
 #include "vga/font.h"
 #include "vga/frame_buffer.h"
+#include "vga/palette.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ class PageLayoutTest : public GraphicsTest {
     }
     // The main panel as the driver leaves it lit.
     for (int i = 0; i < vga::kBufferBytes; ++i) {
-      vga::Screen()[i] = static_cast<uint8_t>(vga::BackBuffer()[i] + vga::HighlightShift);
+      vga::Screen()[i] = static_cast<uint8_t>(vga::BackBuffer()[i] + vga::kHighlightShift);
     }
     form::ResetGeneralAnswers();
     form::ChooseRoleQuestions(3);

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "app/driver.h"
-#include "app/driver_variables.h"
 #include "form/form_model.h"
+#include "form/loop_variables.h"
 #include "platform/common/file_faults.h"
 #include "platform/headless/headless_machine.h"
 
@@ -53,7 +53,7 @@ class ApplicationFileTest : public ::testing::Test {
     form::ResetGeneralAnswers();
   }
   static void Choose(int16_t role) {
-    app::Driver.ChosenRole = role;
+    form::Loop.ChosenRole = role;
     form::ChooseRoleQuestions(role);
   }
   static std::string Read(const std::string& name) {
@@ -128,7 +128,7 @@ TEST_F(ApplicationFileTest, SysopCoderApplication) {
                            "BYE"};
   for (int k = 1; k <= 14; ++k) Form.RoleAnswers.answer[k].Store(answers[k]);
 
-  ASSERT_TRUE(output::WriteApplicationFile());
+  ASSERT_TRUE(output::WriteApplicationFile(form::Loop.ChosenRole));
   ExpectFile(Read("CODER.app"),
              {
                  "quor application" + std::string(51, ' ') + "12/25/1996",
@@ -199,7 +199,7 @@ TEST_F(ApplicationFileTest, SysopCoderApplication) {
 TEST_F(ApplicationFileTest, EmptyDistroApplicationOfANonSysop) {
   StartOn({2000, 1, 1});
   Choose(5);
-  ASSERT_TRUE(output::WriteApplicationFile());
+  ASSERT_TRUE(output::WriteApplicationFile(form::Loop.ChosenRole));
   const char* prompts[] = {"bbs software",
                            "number of nodes",
                            "operational hours",
@@ -257,7 +257,7 @@ TEST_F(ApplicationFileTest, OnlyYAndSmallYMakeASysop) {
   } cases[] = {{'Y', true}, {'y', true}, {'N', false}, {'n', false}, {'X', false}, {0, false}};
   for (const auto& c : cases) {
     Form.GeneralAnswers.sysopFlag = c.flag;
-    const std::string text = output::ApplicationFileText();
+    const std::string text = output::ApplicationFileText(form::Loop.ChosenRole);
     const bool boardLines =
         text.find("\r\nsysop of       - THE PIT\r\nboard number   - \r\n") != std::string::npos;
     EXPECT_EQ(boardLines, c.sysop) << int{c.flag};
@@ -269,10 +269,10 @@ TEST_F(ApplicationFileTest, OnlyYAndSmallYMakeASysop) {
 TEST_F(ApplicationFileTest, SavingAgainReplacesTheFile) {
   Choose(1);
   Form.GeneralAnswers.handle.Store("FIRST");
-  ASSERT_TRUE(output::WriteApplicationFile());
+  ASSERT_TRUE(output::WriteApplicationFile(form::Loop.ChosenRole));
   Form.GeneralAnswers.handle.Store("SECOND");
-  ASSERT_TRUE(output::WriteApplicationFile());
-  EXPECT_EQ(Read("ARTIST.app"), output::ApplicationFileText());
+  ASSERT_TRUE(output::WriteApplicationFile(form::Loop.ChosenRole));
+  EXPECT_EQ(Read("ARTIST.app"), output::ApplicationFileText(form::Loop.ChosenRole));
   EXPECT_NE(Read("ARTIST.app").find("handle         - SECOND\r\n"), std::string::npos);
   EXPECT_EQ(Files(), std::vector<std::string>{"ARTIST.app"});
 }
@@ -280,7 +280,7 @@ TEST_F(ApplicationFileTest, SavingAgainReplacesTheFile) {
 TEST_F(ApplicationFileTest, AFailedSaveSaysWhyAndKeepsTheOldFile) {
   Choose(3);
   Form.GeneralAnswers.handle.Store("OLD");
-  ASSERT_TRUE(output::WriteApplicationFile());
+  ASSERT_TRUE(output::WriteApplicationFile(form::Loop.ChosenRole));
   const std::string old = Read("CODER.app");
   Form.GeneralAnswers.handle.Store("NEW");
 
@@ -296,7 +296,7 @@ TEST_F(ApplicationFileTest, AFailedSaveSaysWhyAndKeepsTheOldFile) {
     platform::ResetFileState();
     c.fault();
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(output::WriteApplicationFile()) << c.reason;
+    EXPECT_FALSE(output::WriteApplicationFile(form::Loop.ChosenRole)) << c.reason;
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               std::string("quor-appgen: could not save CODER.app: ") + c.reason + "\n");
     EXPECT_EQ(Read("CODER.app"), old) << c.reason;
@@ -305,9 +305,9 @@ TEST_F(ApplicationFileTest, AFailedSaveSaysWhyAndKeepsTheOldFile) {
 }
 
 TEST_F(ApplicationFileTest, NoRoleWritesNothing) {
-  app::Driver.ChosenRole = 0;
+  form::Loop.ChosenRole = 0;
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(output::WriteApplicationFile());
+  EXPECT_FALSE(output::WriteApplicationFile(form::Loop.ChosenRole));
   EXPECT_NE(testing::internal::GetCapturedStderr().find("quor-appgen: could not save"),
             std::string::npos);
   EXPECT_TRUE(Files().empty());

@@ -23,6 +23,7 @@ constexpr std::string_view kHelp =
     "  --date YYYY-MM-DD  the date the program reads (default: today)\n"
     "  --no-mouse         run with no mouse driver installed\n"
     "  --help             show this and exit\n"
+    "  --version          show the version and exit\n"
     "\n"
     "The text console goes to standard output; one line \"replay: frames=F waited_ms=W "
     "left=L\"\n"
@@ -38,6 +39,7 @@ struct Arguments {
   headless::ReplayOptions options;
   const char* script = nullptr;
   bool help = false;
+  bool version = false;
 };
 
 // Throws the message for a bad command line.
@@ -53,6 +55,8 @@ Arguments ParseArguments(int argc, const char* const* argv) {
         optionsEnded = true;
       } else if (argument == "--help") {
         parsed.help = true;
+      } else if (argument == "--version") {
+        parsed.version = true;
       } else if (argument == "--no-mouse") {
         if (noMouseGiven) throw std::string("--no-mouse given twice");
         noMouseGiven = true;
@@ -81,7 +85,8 @@ Arguments ParseArguments(int argc, const char* const* argv) {
       parsed.script = argv[i];
     }
   }
-  if (!parsed.help && parsed.script == nullptr) throw std::string("no SCRIPT given");
+  if (!parsed.help && !parsed.version && parsed.script == nullptr)
+    throw std::string("no SCRIPT given");
   return parsed;
 }
 
@@ -116,6 +121,10 @@ int RunReplayTool(int argc, const char* const* argv, headless::Program program, 
   if (arguments.help) {
     Say(out, kUsage);
     Say(out, kHelp);
+    return 0;
+  }
+  if (arguments.version) {
+    Say(out, "quor-appgen-replay " QUOR_VERSION "\n");
     return 0;
   }
 
