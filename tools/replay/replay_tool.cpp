@@ -35,20 +35,6 @@ void Say(std::FILE* stream, std::string_view text) {
   platform::WriteToStream(stream, text.data(), text.size());
 }
 
-bool ParseDate(std::string_view text, platform::Date& date) {
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
-  const auto digits = [&](std::size_t from, std::size_t count, int& value) {
-    value = 0;
-    for (std::size_t i = from; i < from + count; ++i) {
-      if (text[i] < '0' || text[i] > '9') return false;
-      value = value * 10 + (text[i] - '0');
-    }
-    return true;
-  };
-  return digits(0, 4, date.year) && digits(5, 2, date.month) && digits(8, 2, date.day) &&
-         platform::IsClockDate(date);
-}
-
 struct Arguments {
   headless::ReplayOptions options;
   const char* script = nullptr;
@@ -85,7 +71,7 @@ Arguments ParseArguments(int argc, const char* const* argv) {
         } else {
           value = argument.substr(7);
         }
-        if (!ParseDate(value, parsed.options.date)) {
+        if (!platform::ParseDate(value, parsed.options.date)) {
           throw "--date: '" + std::string(value) +
               "' is not a date YYYY-MM-DD between 1980-01-01 and 2099-12-31";
         }
