@@ -86,7 +86,7 @@ TEST(PageTextScreen, TeletypeWritesWrapsAndScrolls) {
   web::TextScreen screen;
   web::ClearTextScreen(screen);
   web::SetTextAttribute(screen, 9, false);
-  X
+  web::WriteTeletype(screen, "ab\bC\a\r\nx", 8);
   EXPECT_EQ(Row(screen, 0).substr(0, 3), "aC ");
   EXPECT_EQ(screen.attributes[0][0], 0x09);
   EXPECT_EQ(screen.attributes[0][2], 0x07);
