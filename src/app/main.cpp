@@ -5,10 +5,10 @@
 #include <string>
 
 #include "app/driver.h"
-#include "app/run_time_error.h"
 #include "platform/platform.h"
 #include "platform/sdl/stop_signals.h"
 #include "platform/sdl/window_machine.h"
+#include "runtime/run_time_error.h"
 
 namespace {
 
@@ -53,9 +53,8 @@ int main(int argc, char** argv) {
   }
   // Giving the terminal its own colours back is a console write like the banner's.
   if (!sdl::CloseWindowMachine() && status == 0) {
-    status = app::kDiskWriteError;
-    platform::ReportError(
-        ("Runtime error " + std::to_string(status) + ": disk write error").c_str());
+    status = runtime::kDiskWriteError;
+    runtime::ReportRunTimeError(status);
   }
   return status;
 }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -514,7 +515,11 @@ TEST_F(WindowTest, BannerOnATerminalIsInColourAndTheTerminalGetsItsAttributeBack
     Xdo({"key", "Escape"});
     std::string terminal;
     int status = -1;
-    for (int tries = 0; tries < 1500 && status == -1; ++tries) {
+    // Bounded by time, not by tries: once the program has let go of the terminal, the master
+    // reads at once (end of file) until the exit is seen, and a count of tries runs out in that
+    // moment on a busy machine.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (status == -1 && std::chrono::steady_clock::now() < deadline) {
       char chunk[4096];
       fd_set ready;
       FD_ZERO(&ready);
