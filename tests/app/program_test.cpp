@@ -11,6 +11,7 @@
 #include "platform/headless/replay.h"
 #include "support/png_image.h"
 #include "support/scratch_directory.h"
+#include "support/test_date.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ headless::ReplayResult RunScript(std::string_view script, bool mouse = true, boo
   options.mouseInstalled = mouse;
   options.consoleColour = colour;
   options.dateFixed = true;
-  options.date = {1996, 12, 2};
+  options.date = kTestDate;
   return headless::Replay(script, "test.script", options, app::RunProgram);
 }
 

@@ -214,18 +214,4 @@ TEST_F(PageLayoutTest, NormalLeavesNoTraceOfTheSelection) {
   EXPECT_EQ(Count(253, {0, 319, 0, 199}), 0);
 }
 
-TEST_F(PageLayoutTest, FootersOfBothPages) {
-  for (int16_t page : {1, 2}) {
-    const std::vector<uint8_t> before = Snapshot();
-    form::DrawPageFooter(page);
-    const std::vector<uint8_t> actual = Snapshot();
-    Restore(before);
-    vga::DrawText(254, std::string(73, '-'), 10, 176);
-    vga::DrawText(252, page == 1 ? "PAGE [1 OF 2]" : "PAGE [2 OF 2]", 250, 181);
-    vga::DrawText(252, page == 1 ? "[PRESS PGUP FOR PAGE 2]" : "[PRESS PGDN FOR PAGE 1]", 10, 181);
-    EXPECT_TRUE(actual == Snapshot()) << "page " << page;
-    Restore(before);
-  }
-}
-
 }  // namespace

@@ -16,7 +16,7 @@ export const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '
 export const SITE = process.env.QUOR_WEB_SITE || path.join(ROOT, 'build', 'web', 'site');
 export const REPLAY =
   process.env.QUOR_REPLAY || path.join(ROOT, 'build', 'default', 'bin', 'quor-appgen-replay');
-export const DATA = path.join(ROOT, 'tests', 'app', 'data');
+export const DATA = path.join(ROOT, 'tests', 'data');
 // Generous: CI may be a loaded 2-core machine running everything at once.
 export const TIMEOUT = 60_000;
 export const WIDTH = 320;

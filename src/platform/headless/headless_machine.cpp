@@ -10,6 +10,7 @@
 #include "platform/common/input_requests.h"
 #include "platform/common/keyboard_buffer.h"
 #include "platform/common/mouse_driver.h"
+#include "platform/common/terminal_write.h"
 
 namespace headless {
 
@@ -22,6 +23,7 @@ struct Machine {
   platform::MouseDriver mouse;
   platform::ConsoleWriter console;
   std::string consoleText;
+  std::vector<std::string> reported;
   std::time_t startTime;
   long retraces;
   long waitedMs;
@@ -56,6 +58,7 @@ void StartMachine(const MachineOptions& options) {
   platform::StartMouseDriver(machine.mouse, options.mouseInstalled);
   platform::StartConsoleWriter(machine.console, options.console, options.consoleColour);
   machine.consoleText.clear();
+  machine.reported.clear();
   machine.startTime = std::time(nullptr);
   machine.retraces = 0;
   machine.waitedMs = 0;
@@ -114,6 +117,10 @@ long WaitedMilliseconds() {
 
 const std::string& ConsoleText() {
   return machine.consoleText;
+}
+
+const std::vector<std::string>& ReportedLines() {
+  return machine.reported;
 }
 
 PointerView Pointer() {
@@ -247,6 +254,13 @@ bool ConsoleWriteLineEnd() {
 bool ConsoleSetColour(uint8_t foreground, bool blink) {
   if (headless::ConsoleFaulted()) return false;
   return SetConsoleAttribute(machine.console, foreground, blink, &machine.consoleText);
+}
+
+// Nothing is left to report to when standard error itself fails, so the result is not used.
+void ReportError(const char* line) {
+  machine.reported.emplace_back(line != nullptr ? line : "");
+  const std::string text = machine.reported.back() + '\n';
+  WriteToStream(stderr, text.data(), text.size());
 }
 
 }  // namespace platform

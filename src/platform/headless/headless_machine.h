@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -26,8 +27,8 @@ struct MachineOptions {
 };
 
 // A fresh machine, as at power-on: text mode, Screen and palette zero, empty keyboard buffer,
-// pointer at driver (0, 0) with no button down, clock at 0, no wait handler, no faults. The
-// files are the real ones and keep their faults (platform/common/file_faults.h).
+// pointer at driver (0, 0) with no button down, clock at 0, no wait handler, nothing reported, no
+// faults. The files are the real ones and keep their faults (platform/common/file_faults.h).
 void StartMachine(const MachineOptions& options);
 
 // ---- Input ----------------------------------------------------------------------------------
@@ -75,6 +76,9 @@ long RetraceCount();
 long WaitedMilliseconds();
 // Everything written to the text console so far, exactly as sent to MachineOptions::console.
 const std::string& ConsoleText();
+// Every line the program reported with platform::ReportError since the machine was started,
+// without its line end. Each also goes to standard error as it is reported.
+const std::vector<std::string>& ReportedLines();
 
 struct PointerView {
   bool installed;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -291,6 +292,11 @@ bool ConsoleWriteLineEnd() {
 bool ConsoleSetColour(uint8_t foreground, bool blink) {
   if (Page.textShown) web::SetTextAttribute(Page.text, foreground, blink);
   return true;
+}
+
+// Standard error of a page is the browser's console, where a webmaster looks for such lines.
+void ReportError(const char* line) {
+  std::fprintf(stderr, "%s\n", line != nullptr ? line : "");
 }
 
 }  // namespace platform
