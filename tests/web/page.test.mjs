@@ -113,6 +113,42 @@ describe('whole applications', { timeout: 5 * TIMEOUT }, () => {
   });
 });
 
+describe('saving', { timeout: 2 * TIMEOUT }, () => {
+  test('a download the browser refuses is a failed save, and the retry saves', async () => {
+    const start = parseScript('key Enter\nkey Enter\ntype ab\nkey Enter\nkey Esc\nkey y\n');
+    const failing = [...start, { kind: 'shot', name: 'cannot-save.png' }, { kind: 'key', key: 'n' }];
+    // The window program's failure: a directory in the file's place.
+    const failed = replay(failing, {
+      date: DATE, prepare: (dir) => fs.mkdirSync(path.join(dir, 'ARTIST.app')) });
+    assert.match(failed.stderr, /directory/i);
+    const saved = replay([...start, { kind: 'key', key: ' ' }], { date: DATE });
+    assert.ok(saved.files['ARTIST.app']);
+
+    const { context, page, errors } = await openPage(browser, url, { query: { date: DATE } });
+    const downloads = [];
+    page.on('download', (download) => downloads.push(download));
+    try {
+      await page.evaluate(() => {
+        window.createObjectURLBefore = URL.createObjectURL;
+        URL.createObjectURL = () => { throw new Error('refused'); };
+      });
+      const shots = await playScript(page, [...start, { kind: 'shot', name: 'cannot-save.png' }]);
+      assert.equal(pictureDifference(shots['cannot-save.png'], failed.shots['cannot-save.png']), null);
+      assert.equal((await status(page)).saves, 0);
+      assert.equal(await page.locator('#download-again').isVisible(), false);
+
+      await page.evaluate(() => { URL.createObjectURL = window.createObjectURLBefore; });
+      await act(page, () => page.keyboard.press('r'));
+      assert.equal(downloads.length, 1);
+      assert.equal(downloads[0].suggestedFilename(), 'ARTIST.app');
+      assert.deepEqual(await downloadedBytes(downloads[0]), saved.files['ARTIST.app']);
+      assert.deepEqual(errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+});
+
 // ---- The banner ---------------------------------------------------------------------------------
 
 const SGR_COLOUR = { 30: 0, 34: 1, 32: 2, 36: 3, 31: 4, 35: 5, 33: 6, 37: 7,

@@ -248,16 +248,18 @@ export async function playScript(page, commands, shots = {}) {
 
 // Runs the replay tool on the commands in a scratch directory: its shots as RGBA, the files
 // the program wrote, its console output and exit status.
-export function replay(commands, { date = '1996-12-02' } = {}) {
+// prepare(dir) may put things in the directory first.
+export function replay(commands, { date = '1996-12-02', prepare = null } = {}) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quor-web-replay-'));
   try {
+    if (prepare) prepare(dir);
     fs.writeFileSync(path.join(dir, 'run.script'), scriptText(commands));
     const run = spawnSync(REPLAY, ['--date', date, 'run.script'], { cwd: dir });
     if (run.error) throw new Error(`${REPLAY}: ${run.error.message} (cmake --build --preset default)`);
     const shots = {};
     const files = {};
     for (const name of fs.readdirSync(dir)) {
-      if (name === 'run.script') continue;
+      if (name === 'run.script' || !fs.statSync(path.join(dir, name)).isFile()) continue;
       const bytes = fs.readFileSync(path.join(dir, name));
       if (commands.some((c) => c.kind === 'shot' && c.name === name)) {
         shots[name] = decodeIndexedPng(bytes);
