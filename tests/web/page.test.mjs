@@ -247,6 +247,25 @@ describe('the page', { timeout: 3 * TIMEOUT }, () => {
     }
   });
 
+  test('three buttons: the middle one is the driver\'s, the right one no menu', async () => {
+    const commands = parseScript('mouse 150 112\nclick middle\nshot middle.png\nclick right\n' +
+                                 'shot right.png\nkey Esc\n');
+    const expected = replay(commands, { date: DATE });
+    const { context, page, errors } = await openPage(browser, url, { query: { date: DATE } });
+    try {
+      await page.evaluate(() => {
+        window.menus = [];
+        window.addEventListener('contextmenu', (e) => window.menus.push(e.defaultPrevented));
+      });
+      const shots = await playScript(page, commands);
+      assertSamePictures(shots, expected.shots);
+      assert.deepEqual(await page.evaluate(() => window.menus), [true]);
+      assert.deepEqual(errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+
   test('touch: a tap is a left click where it lands, and the on-screen keys are keys', async () => {
     const commands = [
       { kind: 'shot', name: 'menu.png' },
