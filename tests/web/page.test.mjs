@@ -35,7 +35,8 @@ const isKey = (key) => (c) => c.kind === 'key' && c.key === key;
 function assertSamePictures(pageShots, replayShots) {
   assert.deepEqual(Object.keys(pageShots).sort(), Object.keys(replayShots).sort());
   for (const name of Object.keys(replayShots)) {
-    assert.equal(pictureDifference(pageShots[name], replayShots[name]), null, name);
+    const difference = pictureDifference(pageShots[name], replayShots[name]);
+    assert.equal(difference, null, `${name}: ${difference}`);
   }
 }
 
@@ -284,6 +285,7 @@ describe('the page', { timeout: 3 * TIMEOUT }, () => {
       context: { viewport: { width: 480, height: 760 }, hasTouch: true, isMobile: true },
     });
     try {
+      await waitForWait(page);
       const box = await canvasBox(page);
       const tap = async (x, y) => {
         const point = pagePoint(box, x, y);
@@ -291,7 +293,6 @@ describe('the page', { timeout: 3 * TIMEOUT }, () => {
       };
       const screenKey = (name) => act(page, () => page.tap(`#screen-keys [data-key="${name}"]`));
       const shots = {};
-      await waitForWait(page);
       shots['menu.png'] = await readCanvas(page);
       await tap(150, 112);
       assert.equal(await page.locator('#screen-keys').isVisible(), true);
@@ -358,9 +359,13 @@ describe('in the background', { timeout: 2 * TIMEOUT }, () => {
         .filter((e) => e[0] === 'retrace').map((e) => e[1]);
       assert.equal(frames.length, 74);
       const intervals = frames.slice(1).map((t, i) => t - frames[i]);
-      assert.ok(Math.max(...intervals) >= 300, 'the page was not held up during the fades');
-      const short = intervals.filter((interval) => interval < 10);
-      assert.ok(short.length <= 1, `${short.length} frames came in a burst`);
+      const gap = intervals.indexOf(Math.max(...intervals));
+      assert.ok(intervals[gap] >= 300, 'the page was not held up during the fades');
+      // The frames after the hold-up keep to the 70 Hz grid, however late each one comes: no
+      // catching up on the frames the hold-up took.
+      const afterwards = frames.slice(gap + 1);
+      assert.ok(afterwards.at(-1) - afterwards[0] >= (afterwards.length - 2) * (1000 / 70),
+                `${afterwards.length} frames in ${(afterwards.at(-1) - afterwards[0]).toFixed(1)} ms`);
 
       // Keys typed while it is held up reach the program when it goes on.
       waits = (await status(page)).waits;

@@ -203,7 +203,7 @@ export function scriptText(commands) {
 // and including the next input line take effect, and a shot among them reads the canvas.
 // A click is a press and a release that arrive together, as from a real mouse.
 export async function playScript(page, commands, shots = {}) {
-  const box = await canvasBox(page);
+  let box = null;
   let waits = -1;
   let atWait = false;
   for (const command of commands) {
@@ -211,6 +211,8 @@ export async function playScript(page, commands, shots = {}) {
       await waitForWait(page, waits);
       waits = await page.evaluate(() => window.quorAppgen.waits);
       atWait = true;
+      // Once the program runs, the page has its final layout.
+      box ??= await canvasBox(page);
     }
     if (command.kind === 'shot') {
       shots[command.name] = await readCanvas(page);
