@@ -40,7 +40,6 @@
 #include "form/form_model.h"
 #include "form/loop_variables.h"
 #include "form/row_geometry.h"
-#include "platform/common/file_faults.h"
 #include "platform/headless/headless_machine.h"
 #include "platform/headless/replay.h"
 #include "platform/platform.h"
@@ -261,10 +260,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   options.dateFixed = true;
   options.date = kDate;
   headless::StartMachine(options);
-  platform::ResetFileState();
-  if (fileFault == 1) platform::FailNextFileCreate(EACCES);
-  if (fileFault == 2) platform::FailFileWritesAfter(fullAfter, ENOSPC);
-  if (fileFault == 3) platform::FailNextFileClose(EIO);
+  headless::ResetFileState();
+  if (fileFault == 1) headless::FailNextFileCreate(EACCES);
+  if (fileFault == 2) headless::FailFileWritesAfter(fullAfter, ENOSPC);
+  if (fileFault == 3) headless::FailNextFileClose(EIO);
   if (failingConsoleWrite == 0) headless::FailNextAllocation();
   if (failingConsoleWrite > 0) headless::FailConsoleWritesFrom(failingConsoleWrite);
 
@@ -326,7 +325,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
 
   app::ResetProgramState();
-  platform::ResetFileState();
+  headless::ResetFileState();
   if (chdir(scene.home.c_str()) != 0) Fault("cannot go back to " + scene.home);
   return 0;
 }

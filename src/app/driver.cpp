@@ -53,6 +53,7 @@ void StartUp() {
 }
 
 void ShowTitle() {
+  platform::SetCloseMeaning(platform::CloseMeaning::kLater, false, false);
   vga::HighlightRegion(1);
   vga::FadeInHighlight();
   vga::DrawText(vga::kBandBlue, "QUOR APPLICATION GENERATOR", 50, 55);
@@ -63,6 +64,7 @@ void ShowTitle() {
 }
 
 void OpenForm() {
+  platform::SetCloseMeaning(platform::CloseMeaning::kLater, false, false);
   vga::HighlightRegion(1);
   vga::FadeOutHighlight(true);
   vga::UnhighlightRegion(1);
@@ -82,6 +84,8 @@ void RestorePromptRows() {
 // Waits for one of the answering keys, in either case; everything else is ignored without a
 // sign. The pointer is not polled, so clicks do not answer.
 uint8_t ReadAnswer(std::string_view answers) {
+  // Only the applicant can answer: a close leaves the line standing.
+  platform::SetCloseMeaning(platform::CloseMeaning::kNothing, false, form::UnsavedAnswers());
   while (platform::KeyPressed()) platform::ReadKey();
   for (;;) {
     form::Loop.LastKey = platform::ReadKey();
@@ -119,6 +123,7 @@ void SavePrompt() {
   }
   for (;;) {
     if (output::WriteApplicationFile(form::Loop.ChosenRole)) {
+      form::NoteAnswersSaved();
       output::ShowSubmissionInstructions();
       form::Loop.LastKey = platform::kEscKey;
       return;
@@ -168,6 +173,7 @@ void MainSequence() {
   vga::CopyBuffer(vga::BackBuffer(), vga::Screen());
   if (form::Loop.Selection > 0) OpenForm();
   if (form::Loop.ChosenRole > 0) FormLoop();
+  platform::SetCloseMeaning(platform::CloseMeaning::kLater, false, form::UnsavedAnswers());
   output::ShowFarewell();
 }
 

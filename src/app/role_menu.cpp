@@ -68,6 +68,7 @@ void RoleMenu(int16_t& selection) {
   input::MouseState& mouse = d.Mouse;
 
   DrawRoleBar(selection);
+  platform::SetCloseMeaning(platform::CloseMeaning::kEsc, false, false);
   input::MouseGetState(mouse);
   do {
     RoleMenuVariables.MenuClicked = 0;

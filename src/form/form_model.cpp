@@ -16,6 +16,44 @@ void ChooseRoleQuestions(int16_t role) {
   if (role >= 1 && role <= 6) Form.ActiveRoleQuestions = RoleQuestions[role];
 }
 
+namespace {
+
+bool SameAnswers(const GeneralAnswers& a, const GeneralAnswers& b) {
+  const auto same = [](const auto& x, const auto& y) { return x.View() == y.View(); };
+  return same(a.handle, b.handle) && same(a.abbreviation, b.abbreviation) &&
+         same(a.realName, b.realName) && a.age == b.age && same(a.voicePhone, b.voicePhone) &&
+         same(a.dataPhone, b.dataPhone) && same(a.email, b.email) &&
+         same(a.cityState, b.cityState) && same(a.yearsBbsing, b.yearsBbsing) &&
+         a.sysopFlag == b.sysopFlag && same(a.boardName, b.boardName) &&
+         same(a.boardNumber, b.boardNumber) && same(a.groupExperience[0], b.groupExperience[0]) &&
+         same(a.groupExperience[1], b.groupExperience[1]) &&
+         same(a.groupExperience[2], b.groupExperience[2]);
+}
+
+bool SameAnswers(const RoleAnswers& a, const RoleAnswers& b) {
+  for (int row = 1; row <= kRoleRows; ++row) {
+    if (a.answer[row].View() != b.answer[row].View()) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool UnsavedAnswers() {
+  if (SameAnswers(Form.GeneralAnswers, GeneralAnswersTemplate) &&
+      SameAnswers(Form.RoleAnswers, RoleAnswers{})) {
+    return false;
+  }
+  return !(Form.Saved && SameAnswers(Form.GeneralAnswers, Form.SavedGeneralAnswers) &&
+           SameAnswers(Form.RoleAnswers, Form.SavedRoleAnswers));
+}
+
+void NoteAnswersSaved() {
+  Form.Saved = true;
+  Form.SavedGeneralAnswers = Form.GeneralAnswers;
+  Form.SavedRoleAnswers = Form.RoleAnswers;
+}
+
 std::string_view GeneralRowChars(int row) {
   switch (row) {
     case 1:

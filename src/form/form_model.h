@@ -67,6 +67,10 @@ struct FormState {
   form::GeneralAnswers GeneralAnswers;
   form::RoleAnswers RoleAnswers;
   QuestionTable ActiveRoleQuestions;
+  // The answers as the last successful save wrote them.
+  bool Saved;
+  form::GeneralAnswers SavedGeneralAnswers;
+  form::RoleAnswers SavedRoleAnswers;
 };
 extern FormState Form;
 void ResetFormState();
@@ -76,6 +80,12 @@ void ResetGeneralAnswers();
 // After the role menu: all 15 rows of RoleQuestions[role] over ActiveRoleQuestions. A role
 // outside 1..6 copies nothing.
 void ChooseRoleQuestions(int16_t role);
+
+// True while the form holds answers (any differs from the template) that no successful save
+// has written: what leaving would throw away.
+bool UnsavedAnswers();
+// A save has written the answers as they are now.
+void NoteAnswersSaved();
 
 // The characters the line editor lets into a row. Only membership is ever tested; the
 // lower-case letters never come into play because the editor upper-cases every letter first.

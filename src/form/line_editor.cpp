@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "form/form_model.h"
 #include "input/mouse.h"
 #include "platform/platform.h"
 #include "runtime/upper_case.h"
@@ -83,6 +84,8 @@ void EditLine(BoundedText<255>& text, std::string_view allowed, uint8_t maxLengt
   int end = position;                                    // one past the last character
   bool insert = true;
 
+  // A close keeps what was typed, as Enter does, and then leaves the page.
+  platform::SetCloseMeaning(platform::CloseMeaning::kEnterThenEsc, true, UnsavedAnswers());
   uint8_t key = 0;
   do {
     field.DrawCursor(position, vga::kCursorColour);

@@ -59,7 +59,8 @@ void RunPage(const Page& page) {
   form::LoopVariables& driver = form::Loop;
   input::MouseState& mouse = driver.Mouse;
 
-  // Keys typed before the page opened are not meant for it.
+  // Keys typed before the page opened are not meant for it; a close is, once the page waits.
+  platform::SetCloseMeaning(platform::CloseMeaning::kLater, false, UnsavedAnswers());
   while (platform::KeyPressed()) platform::ReadKey();
   for (int16_t row = 1; row <= page.rows; ++row) page.drawNormal(static_cast<uint8_t>(row));
   DrawPageFooter(page.number);
@@ -67,6 +68,7 @@ void RunPage(const Page& page) {
   driver.Selection = 1;
   driver.PrevSelection = 1;
   page.drawSelected(1);
+  platform::SetCloseMeaning(platform::CloseMeaning::kEsc, false, UnsavedAnswers());
   input::MouseGetState(mouse);
 
   do {
@@ -121,13 +123,17 @@ void RunPage(const Page& page) {
       }
       input::MouseGetState(mouse);
     }
-    if (driver.LastKey == platform::kEnterKey) page.edit(static_cast<uint8_t>(driver.Selection));
+    if (driver.LastKey == platform::kEnterKey) {
+      page.edit(static_cast<uint8_t>(driver.Selection));
+      platform::SetCloseMeaning(platform::CloseMeaning::kEsc, false, UnsavedAnswers());
+    }
   } while (driver.LastKey != kEscKey && driver.LastKey != page.pageKey);
 }
 
 // The flags are cleared so that the click that opened an edit is not taken again at once; a
 // button still held is read afresh by the next poll and opens the edit again.
 void EndEdit() {
+  platform::SetCloseMeaning(platform::CloseMeaning::kLater, false, UnsavedAnswers());
   form::Loop.Mouse.left = 0;
   form::Loop.Mouse.right = 0;
   platform::WaitMilliseconds(kEditPauseMs);

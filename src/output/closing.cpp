@@ -86,6 +86,7 @@ void ShowSubmissionInstructions() {
   for (int k = 1; k <= 13; ++k) vga::DrawText(kTextColour, lines[k], 10, kInstructionY[k]);
   vga::DrawRule(176);
   vga::DrawText(kTextColour, "YOUR APPLICATION HAS BEEN SAVED. PRESS ANY KEY TO QUIT", 40, 181);
+  platform::SetCloseMeaning(platform::CloseMeaning::kEsc, false, false);
   platform::ReadKey();
 }
 

@@ -12,7 +12,6 @@
 
 #include "app/driver.h"
 #include "application_check.h"
-#include "platform/common/file_faults.h"
 #include "platform/headless/headless_machine.h"
 #include "platform/headless/replay.h"
 #include "replay_tool.h"
@@ -52,7 +51,7 @@ void ExpectWholeCoder() {
 
 class RunTimeErrors : public ::testing::Test {
  protected:
-  void TearDown() override { platform::ResetFileState(); }
+  void TearDown() override { headless::ResetFileState(); }
   ScratchDirectory directory_;
 };
 

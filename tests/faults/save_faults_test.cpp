@@ -18,7 +18,6 @@
 #include "form/form_model.h"
 #include "form/loop_variables.h"
 #include "output/application_file.h"
-#include "platform/common/file_faults.h"
 #include "platform/headless/headless_machine.h"
 #include "platform/headless/replay.h"
 #include "support/file_text.h"
@@ -92,7 +91,7 @@ void ExpectSaved(const std::string& name = "CODER.app") {
 
 class SaveFaults : public ::testing::Test {
  protected:
-  void TearDown() override { platform::ResetFileState(); }
+  void TearDown() override { headless::ResetFileState(); }
   ScratchDirectory directory_;
 };
 
@@ -145,20 +144,20 @@ TEST_F(SaveFaults, AFullDiskOrAFailingDeviceKeepsTheEarlierFileAndTheAnswers) {
     Fault put;
     const char* reason;
   } faults[] = {
-      {"create refused", [](std::size_t) { platform::FailNextFileCreate(EACCES); },
+      {"create refused", [](std::size_t) { headless::FailNextFileCreate(EACCES); },
        "Permission denied"},
-      {"disk full before the first byte", [](std::size_t) { platform::FailFileWritesAfter(0); },
+      {"disk full before the first byte", [](std::size_t) { headless::FailFileWritesAfter(0); },
        "No space left on device"},
-      {"disk full after one byte", [](std::size_t) { platform::FailFileWritesAfter(1); },
+      {"disk full after one byte", [](std::size_t) { headless::FailFileWritesAfter(1); },
        "No space left on device"},
       {"disk full half way",
-       [](std::size_t size) { platform::FailFileWritesAfter(static_cast<long>(size / 2)); },
+       [](std::size_t size) { headless::FailFileWritesAfter(static_cast<long>(size / 2)); },
        "No space left on device"},
       {"disk full one byte short",
-       [](std::size_t size) { platform::FailFileWritesAfter(static_cast<long>(size) - 1); },
+       [](std::size_t size) { headless::FailFileWritesAfter(static_cast<long>(size) - 1); },
        "No space left on device"},
       {"device error when the file is closed",
-       [](std::size_t) { platform::FailNextFileClose(EIO); }, "Input/output error"},
+       [](std::size_t) { headless::FailNextFileClose(EIO); }, "Input/output error"},
   };
   enum class Answer { kRetry, kLeave, kBack };
   for (const auto& f : faults) {
@@ -184,7 +183,7 @@ TEST_F(SaveFaults, AFullDiskOrAFailingDeviceKeepsTheEarlierFileAndTheAnswers) {
             whileWaiting = DirectoryNames(".");
             earlierThen = ReadWholeFile("CODER.app");
           })
-          .Do([] { platform::ResetFileState(); });
+          .Do([] { headless::ResetFileState(); });
       switch (answer) {
         case Answer::kRetry:
           steps.Lines("key r\nkey Enter");
@@ -228,9 +227,9 @@ TEST_F(SaveFaults, BackToTheFormAfterAFailureAndSavedLater) {
   // The disk stays full through the first try and the retry; the applicant goes back to the
   // form, changes an answer, and saves once there is room.
   Steps steps = FillInCoder();
-  steps.Do([] { platform::FailFileWritesAfter(100); })
+  steps.Do([] { headless::FailFileWritesAfter(100); })
       .Lines("key y\nkey R\nkey Esc\nkey Up\nkey Up\nkey Enter\ntype ok\nkey Enter")
-      .Do([] { platform::FailFileWritesAfter(-1); })
+      .Do([] { headless::FailFileWritesAfter(-1); })
       .Lines("key Esc\nkey Y\nkey Enter");
   EXPECT_EQ(RunCoder(steps).status, 0);
   EXPECT_EQ(headless::ReportedLines(), (Names{CouldNotSave("No space left on device"),

@@ -9,7 +9,6 @@
 #include "app/driver.h"
 #include "form/form_model.h"
 #include "form/loop_variables.h"
-#include "platform/common/file_faults.h"
 #include "platform/headless/headless_machine.h"
 #include "support/file_text.h"
 #include "support/scratch_directory.h"
@@ -26,7 +25,7 @@ class ApplicationFileTest : public ::testing::Test {
  protected:
   void SetUp() override { StartOn({1996, 12, 25}); }
   void TearDown() override {
-    platform::ResetFileState();
+    headless::ResetFileState();
     app::ResetProgramState();
   }
 
@@ -36,7 +35,7 @@ class ApplicationFileTest : public ::testing::Test {
     options.date = date;
     headless::StartMachine(options);
     app::ResetProgramState();
-    platform::ResetFileState();
+    headless::ResetFileState();
     form::ResetGeneralAnswers();
   }
   static void Choose(int16_t role) {
@@ -264,12 +263,12 @@ TEST_F(ApplicationFileTest, AFailedSaveSaysWhyAndKeepsTheOldFile) {
     void (*fault)();
     const char* reason;
   } cases[] = {
-      {[] { platform::FailNextFileCreate(EACCES); }, "Permission denied"},
-      {[] { platform::FailFileWritesAfter(100, ENOSPC); }, "No space left on device"},
-      {[] { platform::FailNextFileClose(EIO); }, "Input/output error"},
+      {[] { headless::FailNextFileCreate(EACCES); }, "Permission denied"},
+      {[] { headless::FailFileWritesAfter(100, ENOSPC); }, "No space left on device"},
+      {[] { headless::FailNextFileClose(EIO); }, "Input/output error"},
   };
   for (const auto& c : cases) {
-    platform::ResetFileState();
+    headless::ResetFileState();
     c.fault();
     const std::size_t reported = headless::ReportedLines().size();
     EXPECT_FALSE(output::WriteApplicationFile(form::Loop.ChosenRole)) << c.reason;

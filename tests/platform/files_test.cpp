@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/common/file_faults.h"
+#include "platform/headless/headless_machine.h"
 #include "platform/platform.h"
 #include "support/file_text.h"
 #include "support/scratch_directory.h"
@@ -15,8 +15,8 @@ namespace {
 
 class Files : public ::testing::Test {
  protected:
-  Files() { platform::ResetFileState(); }
-  ~Files() override { platform::ResetFileState(); }
+  Files() { headless::ResetFileState(); }
+  ~Files() override { headless::ResetFileState(); }
 
   // Creates, writes in two pieces and closes; the first failing step's result.
   bool Save(const char* name, const std::string& content) {
@@ -81,17 +81,17 @@ TEST_F(Files, AFailedSaveLeavesTheOldFileAndNoTemporary) {
     void (*arm)();
     const char* reason;
   } faults[] = {
-      {"disk full in the first write", [] { platform::FailFileWritesAfter(3); },
+      {"disk full in the first write", [] { headless::FailFileWritesAfter(3); },
        "No space left on device"},
-      {"disk full in the second write", [] { platform::FailFileWritesAfter(40); },
+      {"disk full in the second write", [] { headless::FailFileWritesAfter(40); },
        "No space left on device"},
-      {"device error at the close", [] { platform::FailNextFileClose(); }, "Input/output error"},
-      {"no permission to create", [] { platform::FailNextFileCreate(EACCES); },
+      {"device error at the close", [] { headless::FailNextFileClose(); }, "Input/output error"},
+      {"no permission to create", [] { headless::FailNextFileCreate(EACCES); },
        "Permission denied"},
   };
   for (const auto& fault : faults) {
     SCOPED_TRACE(fault.what);
-    platform::ResetFileState();
+    headless::ResetFileState();
     WriteWholeFile("CODER.app", "old application");
     fault.arm();
     EXPECT_FALSE(Save("CODER.app", std::string(60, 'n')));
@@ -102,11 +102,11 @@ TEST_F(Files, AFailedSaveLeavesTheOldFileAndNoTemporary) {
 }
 
 TEST_F(Files, AFailedWriteMakesEveryLaterWriteAndTheCloseFail) {
-  platform::FailFileWritesAfter(5);
+  headless::FailFileWritesAfter(5);
   const platform::FileHandle file = platform::FileCreate("ARTIST.app");
   ASSERT_NE(file, platform::kNoFile);
   EXPECT_FALSE(platform::FileWrite(file, "0123456789", 10));
-  platform::FailFileWritesAfter(-1);
+  headless::FailFileWritesAfter(-1);
   // The disk has room again, but the file already has a gap: it must not be saved.
   EXPECT_FALSE(platform::FileWrite(file, "abc", 3));
   EXPECT_FALSE(platform::FileClose(file));

@@ -103,4 +103,28 @@ bool TakeRootShot(const std::vector<std::string>& environment, const std::filesy
   return true;
 }
 
+std::vector<std::string> FrameLog::Events() const {
+  std::ifstream file(file_);
+  std::vector<std::string> events;
+  for (std::string line; std::getline(file, line);) {
+    // A line still being written has no line end yet and is left for the next look.
+    if (file.eof()) break;
+    if (line.rfind("frame-log ", 0) != 0) continue;
+    const std::size_t end = line.find(' ', 10);
+    events.push_back(line.substr(10, end == std::string::npos ? end : end - 10));
+  }
+  return events;
+}
+
+bool FrameLog::WaitIdleAfter(std::size_t before, double seconds) const {
+  const double until = Now() + seconds;
+  do {
+    const std::vector<std::string> events = Events();
+    if (events.size() > before && events.back() == "idle") return true;
+    const timespec pause{0, 10'000'000};
+    nanosleep(&pause, nullptr);
+  } while (Now() < until);
+  return false;
+}
+
 }  // namespace window_test

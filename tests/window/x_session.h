@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/child_process.h"
@@ -47,6 +48,24 @@ struct RootShot {
 };
 bool TakeRootShot(const std::vector<std::string>& environment, const std::filesystem::path& file,
                   RootShot& shot, std::string& error);
+
+// The program's frame log (QUOR_APPGEN_FRAME_LOG=1), read from the file its standard error
+// goes to, so that a test waits on what the program did rather than for a fixed time.
+class FrameLog {
+ public:
+  explicit FrameLog(std::filesystem::path file) : file_(std::move(file)) {}
+  // The frame-log lines so far.
+  std::vector<std::string> Events() const;
+  // How many of them there are so far: take it before an input, then wait with it.
+  std::size_t Count() const { return Events().size(); }
+  // Waits until the log has grown past `before` lines and its last line says the program is
+  // idle: it has taken the input sent since, shown everything it drew, and waits for more.
+  // False when that did not come within the time.
+  bool WaitIdleAfter(std::size_t before, double seconds = 60) const;
+
+ private:
+  std::filesystem::path file_;
+};
 
 struct Geometry {
   int x = 0, y = 0, width = 0, height = 0;

@@ -9,6 +9,7 @@
 
 #include "platform/common/date.h"
 #include "platform/common/terminal_write.h"
+#include "platform/platform.h"
 
 namespace replay_tool {
 
@@ -24,6 +25,17 @@ constexpr std::string_view kHelp =
     "  --no-mouse         run with no mouse driver installed\n"
     "  --help             show this and exit\n"
     "  --version          show the version and exit\n"
+    "\n"
+    "SCRIPT has one command a line (blank lines and lines starting with # are skipped):\n"
+    "  key NAME            one key: a printable character, or one of\n";
+constexpr std::string_view kScriptHelp =
+    "  type TEXT           one key per character of everything after \"type \"\n"
+    "  keys NAME NAME ...  several keys into the keyboard buffer at once\n"
+    "  mouse X Y           the pointer to Screen pixel (X, Y)\n"
+    "  press B, release B, click B   B is left, right or middle\n"
+    "  close               the window's close button\n"
+    "  shot FILE.png       what the applicant sees now, as an indexed PNG\n"
+    "The script moves on only when the program waits for input.\n"
     "\n"
     "The text console goes to standard output; one line \"replay: frames=F waited_ms=W "
     "left=L\"\n"
@@ -121,6 +133,10 @@ int RunReplayTool(int argc, const char* const* argv, headless::Program program, 
   if (arguments.help) {
     Say(out, kUsage);
     Say(out, kHelp);
+    std::string names = "                     ";
+    for (const platform::NamedKey& key : platform::kNamedKeys) names += std::string(" ") + key.name;
+    Say(out, names + "\n");
+    Say(out, kScriptHelp);
     return 0;
   }
   if (arguments.version) {

@@ -66,6 +66,52 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
+long DecodeUtf8(std::string_view text, std::size_t& i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char first = byte(i);
+  int length = 0;
+  long code = 0;
+  if (first < 0x80) {
+    ++i;
+    return first;
+  } else if ((first & 0xE0) == 0xC0) {
+    length = 2, code = first & 0x1F;
+  } else if ((first & 0xF0) == 0xE0) {
+    length = 3, code = first & 0x0F;
+  } else if ((first & 0xF8) == 0xF0) {
+    length = 4, code = first & 0x07;
+  } else {
+    ++i;
+    return -1;
+  }
+  const auto bad = [&] {
+    ++i;
+    return -1L;
+  };
+  if (i + length > text.size()) return bad();
+  for (int k = 1; k < length; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return bad();
+    code = (code << 6) | (byte(i + k) & 0x3F);
+  }
+  static constexpr long kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+    return bad();
+  }
+  i += length;
+  return code;
+}
+
+std::string TextToCodePage437(std::string_view utf8) {
+  std::string bytes;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const long character = DecodeUtf8(utf8, i);
+    if (character < 0) continue;
+    const int byte = CodePage437Byte(static_cast<char32_t>(character));
+    if (byte >= 0) bytes += static_cast<char>(byte);
+  }
+  return bytes;
+}
+
 void AppendConsoleText(std::string& out, const char* bytes, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
     const uint8_t byte = static_cast<uint8_t>(bytes[i]);

@@ -9,9 +9,7 @@
 
 namespace platform {
 
-namespace {
-
-bool WriteAll(int fd, const char* bytes, std::size_t count) {
+bool WriteEverything(int fd, const char* bytes, std::size_t count) {
   while (count > 0) {
     const ssize_t written = write(fd, bytes, count);
     if (written < 0) {
@@ -29,8 +27,6 @@ bool WriteAll(int fd, const char* bytes, std::size_t count) {
   }
   return true;
 }
-
-}  // namespace
 
 bool WriteToStream(std::FILE* stream, const char* bytes, std::size_t count) {
   if (stream == nullptr) {
@@ -56,7 +52,7 @@ bool WriteToStream(std::FILE* stream, const char* bytes, std::size_t count) {
   sigpending(&pending);
   const bool alreadyPending = sigismember(&pending, SIGPIPE) == 1;
 
-  const bool written = WriteAll(fd, bytes, count);
+  const bool written = WriteEverything(fd, bytes, count);
   const int error = errno;
   if (!written && error == EPIPE && !alreadyPending) {
     const timespec noWait{0, 0};

@@ -1,11 +1,15 @@
-// Writing to standard output or standard error as a terminal program should: everything at
-// once, every byte or a failure, and never killed by a reader that went away.
+// Writing to a file, standard output or standard error as a terminal program should: everything
+// at once, every byte or a failure, and never killed by a reader that went away.
 #pragma once
 
 #include <cstddef>
 #include <cstdio>
 
 namespace platform {
+
+// Writes every byte to the descriptor: partial writes and interruptions are continued, and a
+// descriptor someone made non-blocking is waited for. False, with errno set, on a failure.
+bool WriteEverything(int fd, const char* bytes, std::size_t count);
 
 // Sends the bytes to the stream's file straight away, after whatever the stream still held.
 // Partial writes and interruptions are continued; a closed descriptor, a full disk or a pipe

@@ -4,45 +4,41 @@
 #include <ctime>
 #include <utility>
 
-#include "platform/common/console_writer.h"
 #include "platform/common/date.h"
-#include "platform/common/display_adapter.h"
-#include "platform/common/input_requests.h"
-#include "platform/common/keyboard_buffer.h"
-#include "platform/common/mouse_driver.h"
+#include "platform/common/native_files.h"
+#include "platform/common/pc.h"
 #include "platform/common/terminal_write.h"
 
 namespace headless {
 
 namespace {
 
+using platform::pc;
+
+struct FileFaults {
+  long writeBudget = -1;  // bytes until FileWrite fails; negative: no fault
+  int writeError = 0;
+  int closeError = 0;  // 0: no fault
+  int createError = 0;
+};
+
 struct Machine {
   MachineOptions options;
-  platform::DisplayAdapter display;
-  platform::KeyboardBuffer keyboard;
-  platform::MouseDriver mouse;
-  platform::ConsoleWriter console;
   std::string consoleText;
   std::vector<std::string> reported;
   std::time_t startTime;
   long retraces;
   long waitedMs;
   WaitHandler handler;
-  platform::InputRequests requests;
   bool failNextAllocation;
   long consoleWrites;
   long failConsoleFrom;  // 0: no fault
+  FileFaults files;      // kept across StartMachine, as the files themselves are
 };
 Machine machine;
 
 // Without StartMachine a test still gets a machine as at power-on with the default options.
 const bool kStarted = (StartMachine(MachineOptions{}), true);
-
-// The program waits for input: the handler brings the next input, and a run with nothing more
-// to come ends here, out of the program's call.
-void Wait() {
-  if (!machine.handler || !machine.handler()) throw RunCutOff{};
-}
 
 bool ConsoleFaulted() {
   ++machine.consoleWrites;
@@ -53,36 +49,36 @@ bool ConsoleFaulted() {
 
 void StartMachine(const MachineOptions& options) {
   machine.options = options;
-  platform::StartDisplayAdapter(machine.display);
-  platform::ResetKeyboardBuffer(machine.keyboard);
-  platform::StartMouseDriver(machine.mouse, options.mouseInstalled);
-  platform::StartConsoleWriter(machine.console, options.console, options.consoleColour);
+  platform::StartPc(options.mouseInstalled, options.console, options.consoleColour);
   machine.consoleText.clear();
   machine.reported.clear();
   machine.startTime = std::time(nullptr);
   machine.retraces = 0;
   machine.waitedMs = 0;
   machine.handler = nullptr;
-  platform::ResetInputRequests(machine.requests);
   machine.failNextAllocation = false;
   machine.consoleWrites = 0;
   machine.failConsoleFrom = 0;
 }
 
 bool TypeKey(uint8_t character) {
-  return platform::PutKey(machine.keyboard, character);
+  return platform::PutKey(pc.keyboard, character);
 }
 
 bool TypeExtendedKey(uint8_t scanCode) {
-  return platform::PutExtendedKey(machine.keyboard, scanCode);
+  return platform::PutExtendedKey(pc.keyboard, scanCode);
 }
 
 void MovePointer(int x, int y) {
-  platform::DriverMoveToPixel(machine.mouse, x, y);
+  platform::DriverMoveToPixel(pc.mouse, x, y);
 }
 
 void SetButton(int button, bool down) {
-  platform::DriverSetButton(machine.mouse, button, down);
+  platform::DriverSetButton(pc.mouse, button, down);
+}
+
+void PressCloseButton() {
+  platform::RequestClose();
 }
 
 void SetWaitHandler(WaitHandler handler) {
@@ -90,21 +86,19 @@ void SetWaitHandler(WaitHandler handler) {
 }
 
 const uint8_t* ScreenPixels() {
-  return machine.display.screen;
+  return pc.display.screen;
 }
 
 bool InGraphicsMode() {
-  return machine.display.videoMode == platform::kGraphicsMode;
+  return pc.display.videoMode == platform::kGraphicsMode;
 }
 
 void PaletteEntry(uint8_t index, uint8_t& red, uint8_t& green, uint8_t& blue) {
-  red = machine.display.palette[index][0];
-  green = machine.display.palette[index][1];
-  blue = machine.display.palette[index][2];
+  platform::GetPaletteEntry(index, red, green, blue);
 }
 
 void CaptureFrame(Frame& frame) {
-  platform::ComposeFrame(machine.display, machine.mouse, frame.pixels, frame.palette);
+  platform::ComposeFrame(pc.display, pc.mouse, frame.pixels, frame.palette);
 }
 
 long RetraceCount() {
@@ -124,9 +118,14 @@ const std::vector<std::string>& ReportedLines() {
 }
 
 PointerView Pointer() {
-  const platform::MouseDriver& m = machine.mouse;
+  const platform::MouseDriver& m = pc.mouse;
   return {m.installed, m.visibility, static_cast<uint16_t>(m.x), static_cast<uint16_t>(m.y),
           m.buttons};
+}
+
+CloseView Closing() {
+  const platform::CloseState& c = pc.close;
+  return {c.meaning, c.typingText, c.unsavedAnswers, c.pending, c.said};
 }
 
 void FailNextAllocation() {
@@ -138,34 +137,52 @@ void FailConsoleWritesFrom(long n) {
   machine.failConsoleFrom = n > 0 ? n : 0;
 }
 
+void FailFileWritesAfter(long bytes, int error) {
+  machine.files.writeBudget = bytes < 0 ? -1 : bytes;
+  machine.files.writeError = error;
+}
+
+void FailNextFileClose(int error) {
+  machine.files.closeError = error;
+}
+
+void FailNextFileCreate(int error) {
+  machine.files.createError = error;
+}
+
+void ResetFileState() {
+  platform::ResetNativeFiles();
+  machine.files = {};
+}
+
 }  // namespace headless
 
 namespace platform {
 
 using headless::machine;
 
+// Nothing comes from outside: the script's input arrives only when the program waits.
+void MachineTakeEvents() {}
+
+// The handler brings the next input, and a run with nothing more to come ends here, out of the
+// program's call.
+bool MachineWaitForInput() {
+  if (!machine.handler || !machine.handler()) throw headless::RunCutOff{};
+  return true;
+}
+
+void MachineBusyPoll() {}
+
 void SetGraphicsMode() {
-  EnterGraphicsMode(machine.display);
+  EnterGraphicsMode(pc.display);
 }
 
 void SetTextMode() {
-  EnterTextMode(machine.display);
-}
-
-void GetPaletteEntry(uint8_t index, uint8_t& red, uint8_t& green, uint8_t& blue) {
-  headless::PaletteEntry(index, red, green, blue);
-}
-
-void SetPaletteEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
-  WritePaletteEntry(machine.display, index, red, green, blue);
+  EnterTextMode(pc.display);
 }
 
 void WaitRetrace() {
   ++machine.retraces;
-}
-
-uint8_t* Screen() {
-  return machine.display.screen;
 }
 
 void* AllocateMemory(std::size_t bytes) {
@@ -180,57 +197,6 @@ void FreeMemory(void* block) {
   std::free(block);
 }
 
-bool KeyPressed() {
-  if (RequestIsWait(machine.requests, KeyByteWaiting(machine.keyboard))) headless::Wait();
-  return KeyByteWaiting(machine.keyboard);
-}
-
-uint8_t ReadKey() {
-  while (!KeyByteWaiting(machine.keyboard)) headless::Wait();
-  RequestIsWait(machine.requests, true);
-  return TakeKeyByte(machine.keyboard);
-}
-
-uint16_t MouseDriverReset() {
-  return DriverReset(machine.mouse);
-}
-
-void MouseDriverShow() {
-  DriverShow(machine.mouse);
-}
-
-void MouseDriverHide() {
-  DriverHide(machine.mouse);
-}
-
-void MouseDriverGetState(uint16_t& buttons, uint16_t& x, uint16_t& y) {
-  if (RequestIsWait(machine.requests, MouseReadBringsNew(machine.requests, machine.mouse))) {
-    headless::Wait();
-  }
-  RecordMouseRead(machine.requests, machine.mouse);
-  DriverGetState(machine.mouse, buttons, x, y);
-}
-
-void MouseDriverSetPosition(int16_t x, int16_t y) {
-  DriverSetPosition(machine.mouse, x, y);
-}
-
-void MouseDriverSetXRange(int16_t min, int16_t max) {
-  DriverSetXRange(machine.mouse, min, max);
-}
-
-void MouseDriverSetYRange(int16_t min, int16_t max) {
-  DriverSetYRange(machine.mouse, min, max);
-}
-
-void MouseDriverSetGraphicsCursor(int16_t hotX, int16_t hotY, const uint16_t masks[32]) {
-  DriverSetGraphicsCursor(machine.mouse, hotX, hotY, masks);
-}
-
-uint8_t BiosVideoMode() {
-  return machine.display.videoMode;
-}
-
 Date Today() {
   if (machine.options.dateFixed) return machine.options.date;
   const long long elapsedMs = machine.retraces * 1000LL / 70 + machine.waitedMs;
@@ -241,19 +207,57 @@ void WaitMilliseconds(uint16_t milliseconds) {
   machine.waitedMs += milliseconds;
 }
 
+FileHandle FileCreate(const char* name) {
+  if (machine.files.createError != 0) {
+    SetNativeFileError(std::exchange(machine.files.createError, 0));
+    return kNoFile;
+  }
+  return CreateNativeFile(name);
+}
+
+// A write that crosses the budget puts down the bytes up to the mark, then fails.
+bool FileWrite(FileHandle file, const void* bytes, std::size_t count) {
+  headless::FileFaults& faults = machine.files;
+  std::size_t allowed = count;
+  bool fault = false;
+  if (faults.writeBudget >= 0 && count > static_cast<std::size_t>(faults.writeBudget)) {
+    allowed = static_cast<std::size_t>(faults.writeBudget);
+    fault = true;
+  }
+  if (!WriteNativeFile(file, bytes, allowed)) return false;
+  if (faults.writeBudget >= 0) faults.writeBudget -= static_cast<long>(allowed);
+  if (fault) {
+    FailNativeFileWrite(file, faults.writeError);
+    return false;
+  }
+  return true;
+}
+
+bool FileClose(FileHandle file) {
+  if (machine.files.closeError != 0 && NativeFileWritable(file)) {
+    DiscardNativeFile(file, std::exchange(machine.files.closeError, 0));
+    return false;
+  }
+  return CloseNativeFile(file);
+}
+
+const char* FileErrorText() {
+  return NativeFileErrorText();
+}
+
 bool ConsoleWrite(const char* bytes, std::size_t count) {
   if (headless::ConsoleFaulted()) return false;
-  return WriteConsoleText(machine.console, bytes, count, &machine.consoleText);
+  return WriteConsoleText(pc.console, bytes, count, &machine.consoleText);
 }
 
 bool ConsoleWriteLineEnd() {
   if (headless::ConsoleFaulted()) return false;
-  return WriteConsoleLineEnd(machine.console, &machine.consoleText);
+  return WriteConsoleLineEnd(pc.console, &machine.consoleText);
 }
 
 bool ConsoleSetColour(uint8_t foreground, bool blink) {
   if (headless::ConsoleFaulted()) return false;
-  return SetConsoleAttribute(machine.console, foreground, blink, &machine.consoleText);
+  return SetConsoleAttribute(pc.console, foreground, blink, &machine.consoleText);
 }
 
 // Nothing is left to report to when standard error itself fails, so the result is not used.

@@ -4,6 +4,7 @@
 // nothing sleeps.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -28,7 +29,7 @@ struct MachineOptions {
 
 // A fresh machine, as at power-on: text mode, Screen and palette zero, empty keyboard buffer,
 // pointer at driver (0, 0) with no button down, clock at 0, no wait handler, nothing reported, no
-// faults. The files are the real ones and keep their faults (platform/common/file_faults.h).
+// allocation or console faults. The files are the real ones and keep their faults (ResetFileState).
 void StartMachine(const MachineOptions& options);
 
 // ---- Input ----------------------------------------------------------------------------------
@@ -42,6 +43,9 @@ bool TypeExtendedKey(uint8_t scanCode);
 void MovePointer(int x, int y);
 // button: 0 left, 1 right, 2 middle.
 void SetButton(int button, bool down);
+// The window's close button: the keys that the program's close meaning stands for go into the
+// keyboard buffer, or the close is kept while the meaning is kLater.
+void PressCloseButton();
 
 // Called when the program waits for input: it reads a key while none is waiting, or makes its
 // second input request in a row that gets nothing new (a key test finding no key, a mouse read
@@ -88,6 +92,16 @@ struct PointerView {
 };
 PointerView Pointer();
 
+// What the program last said a close means, and whether a close is being kept for later.
+struct CloseView {
+  platform::CloseMeaning meaning;  // kLater until the program says
+  bool typingText;
+  bool unsavedAnswers;
+  bool pending;
+  long said;  // how often the program has said it since the start
+};
+CloseView Closing();
+
 // ---- Faults ---------------------------------------------------------------------------------
 
 // The next AllocateMemory returns nullptr.
@@ -96,5 +110,20 @@ void FailNextAllocation();
 // ConsoleWrite, ConsoleWriteLineEnd and ConsoleSetColour is one write. n < 1 takes the fault
 // away.
 void FailConsoleWritesFrom(long n);
+
+// Files that fail the way a full disk or a failing device makes them fail, also where
+// permissions would not stop the test's user. Each failing call sets the error that
+// FileErrorText then describes.
+//
+// FileWrite fails once this many more bytes have been written, counted over all files from
+// now on: the write that crosses the mark puts down the bytes up to it and then fails, and so
+// does every write after it. A negative count takes the fault away.
+void FailFileWritesAfter(long bytes, int error = ENOSPC);
+// The next FileClose fails at its flush to the device and discards the file.
+void FailNextFileClose(int error = EIO);
+// The next FileCreate fails before it touches the directory.
+void FailNextFileCreate(int error = EACCES);
+// No file faults, no error text; a file a test left open is closed and its temporary removed.
+void ResetFileState();
 
 }  // namespace headless

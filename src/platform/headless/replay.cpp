@@ -27,38 +27,6 @@ std::vector<std::string_view> Words(std::string_view text) {
   return words;
 }
 
-// One character of UTF-8 from text at i: its code point, and i moved past it; -1 when the
-// bytes there are not UTF-8.
-long DecodeUtf8(std::string_view text, std::size_t& i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char first = byte(i);
-  int length = 0;
-  long code = 0;
-  if (first < 0x80) {
-    ++i;
-    return first;
-  } else if ((first & 0xE0) == 0xC0) {
-    length = 2, code = first & 0x1F;
-  } else if ((first & 0xF0) == 0xE0) {
-    length = 3, code = first & 0x0F;
-  } else if ((first & 0xF8) == 0xF0) {
-    length = 4, code = first & 0x07;
-  } else {
-    return -1;
-  }
-  if (i + length > text.size()) return -1;
-  for (int k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return -1;
-    code = (code << 6) | (byte(i + k) & 0x3F);
-  }
-  static constexpr long kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-    return -1;
-  }
-  i += length;
-  return code;
-}
-
 // The key that types this code point: printable ASCII, a code page 437 character, or the tab.
 bool KeyForCharacter(long code, ScriptKey& key) {
   if (code == '\t') {
@@ -76,7 +44,7 @@ ScriptKey ParseKeyName(std::string_view name, int line) {
     if (named.name == name) return {named.extended, named.code};
   }
   std::size_t i = 0;
-  const long code = DecodeUtf8(name, i);
+  const long code = platform::DecodeUtf8(name, i);
   ScriptKey key{};
   if (code > ' ' && i == name.size() && KeyForCharacter(code, key)) return key;
   throw ScriptError(line, "unknown key name '" + std::string(name) + "'");
@@ -120,7 +88,7 @@ void ParseLine(std::string_view text, int line, std::vector<Step>& steps) {
     }
     const std::string_view typed = text.substr(start + 1);
     for (std::size_t i = 0; i < typed.size();) {
-      const long code = DecodeUtf8(typed, i);
+      const long code = platform::DecodeUtf8(typed, i);
       ScriptKey key{};
       if (code < 0) throw ScriptError(line, "type: the text is not UTF-8");
       if (!KeyForCharacter(code, key)) {
@@ -155,6 +123,9 @@ void ParseLine(std::string_view text, int line, std::vector<Step>& steps) {
     if (command != "press") {
       steps.push_back({.kind = StepKind::Release, .line = line, .button = button});
     }
+  } else if (command == "close") {
+    if (arguments != 0) throw ScriptError(line, "close takes nothing after it");
+    steps.push_back({.kind = StepKind::Close, .line = line});
   } else if (command == "shot") {
     if (arguments == 0) throw ScriptError(line, "shot needs a FILE.png");
     if (arguments > 1) throw ScriptError(line, "shot takes one file name, without spaces");
@@ -232,6 +203,9 @@ bool Advance(ReplayRun& run) {
         return true;
       case StepKind::Release:
         SetButton(step.button, false);
+        return true;
+      case StepKind::Close:
+        PressCloseButton();
         return true;
       case StepKind::Shot:
         TakeShot(run, step);

@@ -9,6 +9,8 @@
 //   mouse X Y           the pointer to Screen pixel (X, Y), X 0..319, Y 0..199
 //   press B, release B  B is left, right or middle
 //   click B             press B, then release B as the next line
+//   close               the window's close button (what it means at each state is the
+//                       program's to say: platform::SetCloseMeaning)
 //   shot FILE.png       what the applicant sees now, as an indexed PNG
 // The script moves on only when the program waits for input (see headless_machine.h): then
 // the steps up to and including the next input step (all but shot and the checks) take
@@ -39,10 +41,10 @@ struct ScriptKey {
   uint8_t code;  // the character, or the scan code of an extended key
 };
 
-enum class StepKind { Keys, Mouse, Press, Release, Shot, Call };
+enum class StepKind { Keys, Mouse, Press, Release, Close, Shot, Call };
 
 // One step as it takes effect: a type line is one step per character and a click two steps.
-// Keys, Mouse, Press and Release are input and use up the wait they fall on; a Shot or a Call
+// Keys, Mouse, Press, Release and Close are input and use up the wait they fall on; a Shot or a Call
 // is taken at that wait and the run goes on to the next step.
 struct Step {
   StepKind kind = StepKind::Keys;

@@ -6,7 +6,6 @@
 #include <SDL.h>
 
 #include <cstdint>
-#include <string>
 
 namespace sdl {
 
@@ -22,9 +21,5 @@ BiosKeystroke TranslateKeyDown(SDL_Keycode key, SDL_Scancode scancode, uint16_t 
 
 // True for the key that switches between the window and desktop fullscreen (Alt+Enter).
 bool IsFullscreenToggle(SDL_Keycode key, uint16_t modifiers);
-
-// The code page 437 bytes of typed UTF-8 text; characters the code page lacks and
-// malformed sequences are dropped.
-std::string TextToCodePage437(const char* utf8);
 
 }  // namespace sdl

@@ -1,7 +1,5 @@
-// Files that never lose what was there before: the content goes to a hidden temporary file in
-// the same directory, and only a close that got every byte onto the device renames it over the
-// name. A failure at any step removes the temporary and leaves the old file as it was; a
-// symbolic link of that name is replaced as a name, never written through.
+#include "platform/common/native_files.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/common/file_faults.h"
-#include "platform/platform.h"
+#include "platform/common/terminal_write.h"
 
 namespace platform {
 
@@ -26,15 +23,11 @@ struct OpenFile {
   bool writeFailed;
 };
 
-struct FileState {
+struct NativeFiles {
   std::vector<OpenFile> files;
   std::string errorText;
-  long writeBudget = -1;  // bytes until FileWrite fails; negative: no fault
-  int writeError = 0;
-  int closeError = 0;  // 0: no fault
-  int createError = 0;
 };
-FileState Files;
+NativeFiles Files;
 
 void Fail(int error) {
   Files.errorText = std::strerror(error);
@@ -71,19 +64,6 @@ void Discard(OpenFile& entry) {
   entry = {};
 }
 
-bool WriteAll(int fd, const char* bytes, std::size_t count) {
-  while (count > 0) {
-    const ssize_t written = write(fd, bytes, count);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes += written;
-    count -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
-
 // The rename is only durable once the directory itself is on the device. The file is in its
 // place already when this fails, so that is not a failed save.
 void SyncDirectory(const std::string& directory) {
@@ -95,12 +75,7 @@ void SyncDirectory(const std::string& directory) {
 
 }  // namespace
 
-FileHandle FileCreate(const char* name) {
-  if (Files.createError != 0) {
-    Fail(Files.createError);
-    Files.createError = 0;
-    return kNoFile;
-  }
+FileHandle CreateNativeFile(const char* name) {
   if (name == nullptr || *name == '\0') {
     Fail(ENOENT);
     return kNoFile;
@@ -132,47 +107,28 @@ FileHandle FileCreate(const char* name) {
   return static_cast<FileHandle>(slot);
 }
 
-bool FileWrite(FileHandle file, const void* bytes, std::size_t count) {
+bool WriteNativeFile(FileHandle file, const void* bytes, std::size_t count) {
   OpenFile* entry = Find(file);
   if (entry == nullptr) {
     Fail(EBADF);
     return false;
   }
-  // A file that lost bytes once stays failed, so its close cannot put a gap in place.
   if (entry->writeFailed) return false;
-  std::size_t allowed = count;
-  bool fault = false;
-  if (Files.writeBudget >= 0 && count > static_cast<std::size_t>(Files.writeBudget)) {
-    allowed = static_cast<std::size_t>(Files.writeBudget);
-    fault = true;
-  }
-  if (!WriteAll(entry->fd, static_cast<const char*>(bytes), allowed)) {
+  if (!WriteEverything(entry->fd, static_cast<const char*>(bytes), count)) {
     entry->writeFailed = true;
     Fail(errno);
-    return false;
-  }
-  if (Files.writeBudget >= 0) Files.writeBudget -= static_cast<long>(allowed);
-  if (fault) {
-    entry->writeFailed = true;
-    Fail(Files.writeError);
     return false;
   }
   return true;
 }
 
-bool FileClose(FileHandle file) {
+bool CloseNativeFile(FileHandle file) {
   OpenFile* entry = Find(file);
   if (entry == nullptr) {
     Fail(EBADF);
     return false;
   }
   if (entry->writeFailed) {
-    Discard(*entry);
-    return false;
-  }
-  if (Files.closeError != 0) {
-    Fail(Files.closeError);
-    Files.closeError = 0;
     Discard(*entry);
     return false;
   }
@@ -203,24 +159,34 @@ bool FileClose(FileHandle file) {
   return true;
 }
 
-const char* FileErrorText() {
+const char* NativeFileErrorText() {
   return Files.errorText.c_str();
 }
 
-void FailFileWritesAfter(long bytes, int error) {
-  Files.writeBudget = bytes < 0 ? -1 : bytes;
-  Files.writeError = error;
+void SetNativeFileError(int error) {
+  Fail(error);
 }
 
-void FailNextFileClose(int error) {
-  Files.closeError = error;
+bool NativeFileWritable(FileHandle file) {
+  const OpenFile* entry = Find(file);
+  return entry != nullptr && !entry->writeFailed;
 }
 
-void FailNextFileCreate(int error) {
-  Files.createError = error;
+void FailNativeFileWrite(FileHandle file, int error) {
+  OpenFile* entry = Find(file);
+  if (entry == nullptr) return;
+  entry->writeFailed = true;
+  Fail(error);
 }
 
-void ResetFileState() {
+void DiscardNativeFile(FileHandle file, int error) {
+  OpenFile* entry = Find(file);
+  if (entry == nullptr) return;
+  Fail(error);
+  Discard(*entry);
+}
+
+void ResetNativeFiles() {
   for (OpenFile& entry : Files.files) {
     if (entry.open) Discard(entry);
   }

@@ -106,37 +106,52 @@ TEST_F(WindowKeyRepeat, TheProgramKeepsUpWithAKeyHeldDownAndItsMemoryStaysFlat) 
   // 200 keys a second after the first 100 ms, set while the program holds the server open.
   ASSERT_EQ(RunCommand({QUOR_X_REPEAT_RATE, "100", "5"}, env_), 0);
 
-  // The title fades in within 10 frames, the form's panel within 74 more.
-  Sleep(1.5);
+  // Each input is sent once the program has taken the one before and waits again, however
+  // long a loaded machine makes that take.
+  const window_test::FrameLog frames(scratch.path() / "stderr");
+  const auto idle = [&](std::size_t before) {
+    ASSERT_TRUE(frames.WaitIdleAfter(before)) << ReadWholeFile(scratch.path() / "stderr");
+  };
+  idle(0);
+  std::size_t before = frames.Count();
   Xdo({"key", "Down", "Down", "Return"});
-  Sleep(2.5);
+  idle(before);
   const long startKb = StatusKb(program_.pid, "VmRSS");
 
   // On page 1 the bar runs round the fifteen rows.
   const double pageCpu = Hold("Down", seconds / 4);
+  idle(before);
   // The pointer onto HANDLE, Screen pixel (150, 32) in the 960x720 picture, and a click there.
+  before = frames.Count();
   Xdo({"mousemove", "--window", window, "451", "117"});
-  Sleep(0.2);
+  idle(before);
+  before = frames.Count();
   Xdo({"click", "1"});
-  Sleep(0.3);
+  idle(before);
   // The editor: the field fills to its 40 places and takes no more, is emptied again, and then
   // the cursor is held at its end.
   const double fillCpu = Hold("x", seconds / 4);
+  idle(before);
   const double emptyCpu = Hold("BackSpace", seconds / 4);
+  idle(before);
   const double endCpu = Hold("Right", seconds / 4);
+  idle(before);
   // Typed right after: each key once, in order, none lost behind the held ones.
   Xdo({"type", "--delay", "20", "kept"});
+  before = frames.Count();
   Xdo({"key", "Return"});
-  Sleep(0.4);
+  idle(before);
   const long peakKb = StatusKb(program_.pid, "VmHWM");
+  before = frames.Count();
   Xdo({"mousemove", "0", "0"});
-  Sleep(0.2);
-  Xdo({"key", "Escape"});
-  Sleep(0.3);
-  Xdo({"key", "y"});
-  Sleep(0.5);
+  idle(before);
+  for (const char* key : {"Escape", "y"}) {
+    before = frames.Count();
+    Xdo({"key", key});
+    idle(before);
+  }
   Xdo({"key", "Return"});
-  const int status = window_test::WaitForExit(program_, 20);
+  const int status = window_test::WaitForExit(program_, 120);
   ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
   program_ = {};
   const std::string log = ReadWholeFile(scratch.path() / "stderr");

@@ -1,0 +1,32 @@
+// The files of platform.h on a machine with a real file system. Creating a file never touches
+// an existing file of that name: the content goes to a hidden temporary file in the same
+// directory, and only a close that got every byte onto the device renames it over the name. A
+// failure at any step removes the temporary and leaves the old file as it was; a symbolic link
+// of that name is replaced as a name, never written through.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+FileHandle CreateNativeFile(const char* name);
+// Every byte or a failure. A file that lost bytes once stays failed, so that its close cannot
+// put a file with a gap in the name's place.
+bool WriteNativeFile(FileHandle file, const void* bytes, std::size_t count);
+bool CloseNativeFile(FileHandle file);
+const char* NativeFileErrorText();
+
+// For a machine that makes failures happen on purpose: the last failure's reason, a write that
+// failed with this error (the file stays failed), and a close that failed at its flush to the
+// device (the file is discarded).
+void SetNativeFileError(int error);
+// Open, and no write to it has failed.
+bool NativeFileWritable(FileHandle file);
+void FailNativeFileWrite(FileHandle file, int error);
+void DiscardNativeFile(FileHandle file, int error);
+// Every file still open is closed and its temporary removed; no error text.
+void ResetNativeFiles();
+
+}  // namespace platform

@@ -1,0 +1,62 @@
+// The emulated PC that every machine shares: its display adapter, keyboard buffer, mouse driver
+// and text console, and the count of input requests by which a machine sees the program wait.
+// The platform.h calls that only touch this state (the palette, the Screen, the mouse driver's
+// functions, the video mode byte, the key test, the key read and the mouse read) are written
+// once, in pc.cpp. A machine writes what waits, what presents and what reads the outside world,
+// and the three hooks below, through which the shared input calls reach it.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "platform/common/click_keeper.h"
+#include "platform/common/console_writer.h"
+#include "platform/common/display_adapter.h"
+#include "platform/common/input_requests.h"
+#include "platform/common/keyboard_buffer.h"
+#include "platform/common/mouse_driver.h"
+
+namespace platform {
+
+// What closing the window means now, as the program last said (SetCloseMeaning).
+struct CloseState {
+  CloseMeaning meaning;
+  bool typingText;
+  bool unsavedAnswers;
+  bool pending;  // a close came while the meaning was kLater; the next meaning applies it
+  long said;     // how often the program has said it since the start
+};
+
+struct Pc {
+  DisplayAdapter display;
+  KeyboardBuffer keyboard;
+  MouseDriver mouse;
+  InputRequests requests;
+  ConsoleWriter console;
+  ClickKeeper clicks;
+  CloseState close;
+};
+extern Pc pc;
+
+// As at power-on: the text mode, Screen and palette zero, the keyboard buffer empty, the mouse
+// driver hidden at (0, 0) (or not installed), no request counted, the console writing to the
+// terminal (nullptr: nowhere but where the machine keeps it).
+// Until the program says what a close means, a close is kept for when it does.
+void StartPc(bool mouseInstalled, std::FILE* terminal, bool colour);
+
+// The applicant closes the window (or the tab): the keys the close stands for now go into the
+// keyboard buffer, or, while the meaning is kLater, the close is kept for the next meaning.
+void RequestClose();
+
+// ---- Hooks each machine implements ----------------------------------------------------------
+
+// Before each input request: the machine takes what its devices have for the PC now.
+void MachineTakeEvents();
+// The program waits for input (see input_requests.h): the machine brings input or lets time
+// pass until some may have come. False when no input can come any more; a key read then
+// answers Esc, the key that leaves every screen, rather than waiting for ever.
+bool MachineWaitForInput();
+// An input request that got nothing new but is not yet a wait: the program is busy.
+void MachineBusyPoll();
+
+}  // namespace platform

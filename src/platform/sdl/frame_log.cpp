@@ -1,0 +1,54 @@
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "platform/common/terminal_write.h"
+#include "platform/sdl/window.h"
+
+namespace sdl {
+
+namespace {
+
+constexpr char kFrameLogVariable[] = "QUOR_APPGEN_FRAME_LOG";
+
+void Write(const char* line, int length) {
+  if (length > 0) platform::WriteToStream(stderr, line, static_cast<std::size_t>(length));
+}
+
+}  // namespace
+
+bool WantFrameLog() {
+  const char* value = std::getenv(kFrameLogVariable);
+  return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
+}
+
+void Log(const char* event) {
+  if (!machine.frameLog) return;
+  machine.loggedSinceIdle = true;
+  timespec cpu{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+  char line[128];
+  Write(line,
+        std::snprintf(line, sizeof line, "frame-log %s t=%.6f cpu=%.6f\n", event,
+                      static_cast<double>(MonotonicNow()) / 1e9,
+                      static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) / 1e9));
+}
+
+void LogPeakMemory() {
+  if (!machine.frameLog) return;
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  char line[64];
+  Write(line, std::snprintf(line, sizeof line, "frame-log peak-rss-kb=%ld\n", usage.ru_maxrss));
+}
+
+void LogIdle() {
+  if (!machine.frameLog || !machine.loggedSinceIdle) return;
+  Log("idle");
+  machine.loggedSinceIdle = false;
+}
+
+}  // namespace sdl

@@ -1,0 +1,140 @@
+// When the window shows a frame and how the program's waits pass: one frame per 70 Hz retrace
+// at most, shown when the program waits or pauses or at the next retrace while it is busy, and
+// the process asleep while the program waits for input.
+#include <algorithm>
+
+#include "platform/common/pc.h"
+#include "platform/platform.h"
+#include "platform/sdl/stop_signals.h"
+#include "platform/sdl/window.h"
+
+namespace sdl {
+
+namespace {
+
+using platform::pc;
+
+// The longest sleep in one wait for input. The program's wait is only inferred from its
+// polling; should it ever be taken for waiting while it still had something to draw, the
+// picture is late by this much at most rather than until the next event.
+constexpr int kLongestSleepMs = 100;
+
+// The program is busy and asks for input without waiting: a frame it drew is shown at the next
+// retrace, looked for once per retrace so that the busy requests stay cheap.
+void ShowFrameWhileBusy() {
+  if (machine.window == nullptr) return;
+  const int64_t retrace = RetraceAt(machine.clock, MonotonicNow());
+  if (retrace == machine.checkedRetrace) return;
+  machine.checkedRetrace = retrace;
+  ShowFrame();
+}
+
+}  // namespace
+
+void WindowSizes(int& windowWidth, int& windowHeight, int& outputWidth, int& outputHeight) {
+  SDL_GetWindowSize(machine.window, &windowWidth, &windowHeight);
+  if (SDL_GetRendererOutputSize(machine.renderer, &outputWidth, &outputHeight) != 0) {
+    outputWidth = windowWidth;
+    outputHeight = windowHeight;
+  }
+}
+
+PictureRect Picture() {
+  int windowWidth = 0, windowHeight = 0, outputWidth = 0, outputHeight = 0;
+  WindowSizes(windowWidth, windowHeight, outputWidth, outputHeight);
+  return FitPicture(outputWidth, outputHeight);
+}
+
+FrameShown ShowFrame() {
+  if (machine.window == nullptr) return FrameShown::kNothingNew;
+  const bool changed = FrameChanged(machine.presenter, pc.display, pc.mouse);
+  if (!changed && !machine.redrawNeeded) return FrameShown::kNothingNew;
+  const int64_t retrace = RetraceAt(machine.clock, MonotonicNow());
+  if (retrace == machine.shownRetrace) return FrameShown::kTooSoon;
+  DrawFrame(machine.presenter, pc.display, Picture());
+  SDL_RenderPresent(machine.renderer);
+  machine.shownRetrace = retrace;
+  machine.redrawNeeded = false;
+  if (machine.frameLog) {
+    const bool first =
+        !machine.firstPictureLogged && pc.display.videoMode == platform::kGraphicsMode;
+    machine.firstPictureLogged = machine.firstPictureLogged || first;
+    Log(first ? "first-picture" : "present");
+  }
+  return FrameShown::kShown;
+}
+
+}  // namespace sdl
+
+namespace platform {
+
+using sdl::machine;
+
+// The program waits for input: what it drew is shown, and the process sleeps until the desktop
+// has an event for it, or until a frame that was too soon for its retrace can be shown. After
+// the text mode no window is left to type into.
+bool MachineWaitForInput() {
+  if (machine.window == nullptr) {
+    sdl::SleepUntil(sdl::NextRetrace(machine.clock, sdl::MonotonicNow()));
+    sdl::CheckStopSignal();
+    return false;
+  }
+  int timeout = sdl::kLongestSleepMs;
+  if (sdl::ShowFrame() == sdl::FrameShown::kTooSoon) {
+    const sdl::Nanoseconds wait =
+        sdl::NextRetrace(machine.clock, sdl::MonotonicNow()) - sdl::MonotonicNow();
+    timeout = static_cast<int>(
+        std::max<sdl::Nanoseconds>(1, (wait + sdl::kMillisecond - 1) / sdl::kMillisecond));
+  } else {
+    sdl::LogIdle();
+  }
+  SDL_Event event;
+  if (SDL_WaitEventTimeout(&event, timeout) != 0) sdl::HandleEvent(event);
+  sdl::Pump();
+  sdl::ShowFrame();
+  return true;
+}
+
+void MachineBusyPoll() {
+  sdl::ShowFrameWhileBusy();
+}
+
+// Requests on either side of a frame or a pause are not in a row: the program was busy between
+// them. Otherwise the key test that empties the buffer before a page, after the fade that
+// follows the role menu's last poll, would be taken for a wait before the page is drawn.
+void WaitRetrace() {
+  pc.requests.nothingNew = 0;
+  sdl::Pump();
+  sdl::SleepUntil(sdl::NextRetrace(machine.clock, sdl::MonotonicNow()));
+  sdl::Log("retrace");
+  sdl::Pump();
+  sdl::ShowFrame();
+}
+
+// Keys typed meanwhile are taken into the buffer and the window keeps answering the desktop;
+// a frame drawn before the wait is shown at once.
+void WaitMilliseconds(uint16_t milliseconds) {
+  pc.requests.nothingNew = 0;
+  const sdl::Nanoseconds deadline =
+      sdl::MonotonicNow() + static_cast<sdl::Nanoseconds>(milliseconds) * sdl::kMillisecond;
+  for (;;) {
+    sdl::Pump();
+    const sdl::Nanoseconds now = sdl::MonotonicNow();
+    if (now >= deadline) return;
+    sdl::Nanoseconds until = deadline;
+    if (sdl::ShowFrame() == sdl::FrameShown::kTooSoon) {
+      until = std::min(until, sdl::NextRetrace(machine.clock, now));
+    }
+    const sdl::Nanoseconds left = until - sdl::MonotonicNow();
+    if (machine.window != nullptr && left > sdl::kMillisecond) {
+      SDL_Event event;
+      if (SDL_WaitEventTimeout(&event, static_cast<int>(left / sdl::kMillisecond)) != 0) {
+        sdl::HandleEvent(event);
+      }
+    } else {
+      sdl::SleepUntil(until);
+    }
+  }
+}
+
+}  // namespace platform
