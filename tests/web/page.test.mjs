@@ -381,3 +381,78 @@ describe('in the background', { timeout: 2 * TIMEOUT }, () => {
     }
   });
 });
+
+// ---- What the program says about closing ------------------------------------------------------
+
+describe('the program\'s states', { timeout: 2 * TIMEOUT }, () => {
+  test('touch: the system\'s keyboard types while an answer is edited', async () => {
+    const commands = parseScript('mouse 150 112\nclick left\nmouse 150 31\nclick left\n' +
+                                 'type zero kool\nkey Enter\nshot answered.png\nkey Esc\n');
+    const expected = replay(commands, { date: DATE });
+    const { context, page, errors } = await openPage(browser, url, {
+      query: { date: DATE },
+      context: { viewport: { width: 480, height: 760 }, hasTouch: true, isMobile: true },
+    });
+    try {
+      await waitForWait(page);
+      const box = await canvasBox(page);
+      const tap = async (x, y) => {
+        const point = pagePoint(box, x, y);
+        await act(page, () => page.touchscreen.tap(point.x, point.y));
+      };
+      await tap(150, 112);
+      assert.equal((await status(page)).typingText, false);
+      await tap(150, 31);
+      assert.equal((await status(page)).typingText, true);
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'typing');
+      await act(page, () => page.keyboard.insertText('zero kool'));
+      await act(page, () => page.tap('#screen-keys [data-key="Enter"]'));
+      assert.equal((await status(page)).typingText, false);
+      assert.notEqual(await page.evaluate(() => document.activeElement.id), 'typing');
+      assert.equal(pictureDifference(await readCanvas(page), expected.shots['answered.png']), null);
+      assert.deepEqual(errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('leaving asks only while the form holds answers that were not saved', async () => {
+    const { context, page } = await openPage(browser, url, { query: { date: DATE } });
+    const dialogs = [];
+    page.on('dialog', async (dialog) => {
+      dialogs.push(dialog.type());
+      await dialog.dismiss();
+    });
+    try {
+      const press = (key) => act(page, () => page.keyboard.press(key));
+      await waitForWait(page);
+      // On the role menu nothing would be lost: the page reloads without asking.
+      assert.equal((await status(page)).closeMeaning, 'esc');
+      await page.reload();
+      await waitForWait(page);
+      assert.deepEqual(dialogs, []);
+
+      await press('Enter');
+      await press('Enter');
+      assert.equal((await status(page)).closeMeaning, 'enter-then-esc');
+      for (const key of ['a', 'b', 'Enter']) await press(key);
+      assert.equal((await status(page)).unsavedAnswers, true);
+      // Asked, and told to stay: the page and its answers are still there.
+      await page.close({ runBeforeUnload: true });
+      await page.waitForFunction(() => true);
+      assert.deepEqual(dialogs, ['beforeunload']);
+      assert.equal((await status(page)).unsavedAnswers, true);
+
+      // Saved: nothing left to lose.
+      await press('Escape');
+      assert.equal((await status(page)).closeMeaning, 'nothing');
+      await press('y');
+      assert.equal((await status(page)).unsavedAnswers, false);
+      await page.reload();
+      await waitForWait(page);
+      assert.deepEqual(dialogs, ['beforeunload']);
+    } finally {
+      await context.close();
+    }
+  });
+});
