@@ -19,8 +19,6 @@ constexpr const char* kCanvas = "#screen";
 
 using platform::pc;
 
-long TouchInProgress = -1;  // the identifier of the touch that holds the left button
-
 // ---- Keys -----------------------------------------------------------------------------------
 
 void TypeKey(PageKey key) {
@@ -110,15 +108,15 @@ EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* event, void*) {
   for (int i = 0; i < event->numTouches; ++i) {
     const EmscriptenTouchPoint& touch = event->touches[i];
     if (!touch.isChanged) continue;
-    if (type == EMSCRIPTEN_EVENT_TOUCHSTART && TouchInProgress < 0) {
-      TouchInProgress = touch.identifier;
+    if (type == EMSCRIPTEN_EVENT_TOUCHSTART && Page.touchHoldingButton < 0) {
+      Page.touchHoldingButton = touch.identifier;
       MovePointer(touch.clientX, touch.clientY);
       SetButton(0, true);
-    } else if (touch.identifier == TouchInProgress) {
+    } else if (touch.identifier == Page.touchHoldingButton) {
       MovePointer(touch.clientX, touch.clientY);
       if (type == EMSCRIPTEN_EVENT_TOUCHEND || type == EMSCRIPTEN_EVENT_TOUCHCANCEL) {
         SetButton(0, false);
-        TouchInProgress = -1;
+        Page.touchHoldingButton = -1;
       }
     }
   }
@@ -131,7 +129,7 @@ EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void*) {
   for (int button = 0; button < 3; ++button) {
     if ((pc.mouse.buttons & (1u << button)) != 0) SetButton(button, false);
   }
-  TouchInProgress = -1;
+  Page.touchHoldingButton = -1;
   InputArrived();
   return EM_FALSE;
 }

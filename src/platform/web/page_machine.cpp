@@ -169,6 +169,7 @@ void StartMachine() {
   Page.checkedRetrace = -1;
   Page.shownValid = false;
   Page.typingShown = false;
+  Page.touchHoldingButton = -1;
   SetTypingText(false);
   ShowCanvas();
   Log("start");

@@ -41,7 +41,8 @@ struct PageMachine {
   uint8_t shownPalette[256][3];
   bool shownValid;
   uint32_t rgba[platform::kScreenBytes];
-  bool typingShown;  // the page was last told that the line editor is open
+  bool typingShown;         // the page was last told that the line editor is open
+  long touchHoldingButton;  // the identifier of the touch that holds the left button, or -1
 };
 extern PageMachine Page;
 
