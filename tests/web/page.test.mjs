@@ -35,7 +35,8 @@ const isKey = (key) => (c) => c.kind === 'key' && c.key === key;
 function assertSamePictures(pageShots, replayShots) {
   assert.deepEqual(Object.keys(pageShots).sort(), Object.keys(replayShots).sort());
   for (const name of Object.keys(replayShots)) {
-    assert.equal(pictureDifference(pageShots[name], replayShots[name]), null, name);
+    const difference = pictureDifference(pageShots[name], replayShots[name]);
+    assert.equal(difference, null, `${name}: ${difference}`);
   }
 }
 
@@ -109,6 +110,42 @@ describe('whole applications', { timeout: 5 * TIMEOUT }, () => {
       assert.deepEqual(run.errors, []);
     } finally {
       await run.context.close();
+    }
+  });
+});
+
+describe('saving', { timeout: 2 * TIMEOUT }, () => {
+  test('a download the browser refuses is a failed save, and the retry saves', async () => {
+    const start = parseScript('key Enter\nkey Enter\ntype ab\nkey Enter\nkey Esc\nkey y\n');
+    const failing = [...start, { kind: 'shot', name: 'cannot-save.png' }, { kind: 'key', key: 'n' }];
+    // The window program's failure: a directory in the file's place.
+    const failed = replay(failing, {
+      date: DATE, prepare: (dir) => fs.mkdirSync(path.join(dir, 'ARTIST.app')) });
+    assert.match(failed.stderr, /directory/i);
+    const saved = replay([...start, { kind: 'key', key: ' ' }], { date: DATE });
+    assert.ok(saved.files['ARTIST.app']);
+
+    const { context, page, errors } = await openPage(browser, url, { query: { date: DATE } });
+    const downloads = [];
+    page.on('download', (download) => downloads.push(download));
+    try {
+      await page.evaluate(() => {
+        window.createObjectURLBefore = URL.createObjectURL;
+        URL.createObjectURL = () => { throw new Error('refused'); };
+      });
+      const shots = await playScript(page, [...start, { kind: 'shot', name: 'cannot-save.png' }]);
+      assert.equal(pictureDifference(shots['cannot-save.png'], failed.shots['cannot-save.png']), null);
+      assert.equal((await status(page)).saves, 0);
+      assert.equal(await page.locator('#download-again').isVisible(), false);
+
+      await page.evaluate(() => { URL.createObjectURL = window.createObjectURLBefore; });
+      await act(page, () => page.keyboard.press('r'));
+      assert.equal(downloads.length, 1);
+      assert.equal(downloads[0].suggestedFilename(), 'ARTIST.app');
+      assert.deepEqual(await downloadedBytes(downloads[0]), saved.files['ARTIST.app']);
+      assert.deepEqual(errors, []);
+    } finally {
+      await context.close();
     }
   });
 });
@@ -211,6 +248,25 @@ describe('the page', { timeout: 3 * TIMEOUT }, () => {
     }
   });
 
+  test('three buttons: the middle one is the driver\'s, the right one no menu', async () => {
+    const commands = parseScript('mouse 150 112\nclick middle\nshot middle.png\nclick right\n' +
+                                 'shot right.png\nkey Esc\n');
+    const expected = replay(commands, { date: DATE });
+    const { context, page, errors } = await openPage(browser, url, { query: { date: DATE } });
+    try {
+      await page.evaluate(() => {
+        window.menus = [];
+        window.addEventListener('contextmenu', (e) => window.menus.push(e.defaultPrevented));
+      });
+      const shots = await playScript(page, commands);
+      assertSamePictures(shots, expected.shots);
+      assert.deepEqual(await page.evaluate(() => window.menus), [true]);
+      assert.deepEqual(errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+
   test('touch: a tap is a left click where it lands, and the on-screen keys are keys', async () => {
     const commands = [
       { kind: 'shot', name: 'menu.png' },
@@ -229,6 +285,7 @@ describe('the page', { timeout: 3 * TIMEOUT }, () => {
       context: { viewport: { width: 480, height: 760 }, hasTouch: true, isMobile: true },
     });
     try {
+      await waitForWait(page);
       const box = await canvasBox(page);
       const tap = async (x, y) => {
         const point = pagePoint(box, x, y);
@@ -236,7 +293,6 @@ describe('the page', { timeout: 3 * TIMEOUT }, () => {
       };
       const screenKey = (name) => act(page, () => page.tap(`#screen-keys [data-key="${name}"]`));
       const shots = {};
-      await waitForWait(page);
       shots['menu.png'] = await readCanvas(page);
       await tap(150, 112);
       assert.equal(await page.locator('#screen-keys').isVisible(), true);
@@ -303,9 +359,13 @@ describe('in the background', { timeout: 2 * TIMEOUT }, () => {
         .filter((e) => e[0] === 'retrace').map((e) => e[1]);
       assert.equal(frames.length, 74);
       const intervals = frames.slice(1).map((t, i) => t - frames[i]);
-      assert.ok(Math.max(...intervals) >= 300, 'the page was not held up during the fades');
-      const short = intervals.filter((interval) => interval < 10);
-      assert.ok(short.length <= 1, `${short.length} frames came in a burst`);
+      const gap = intervals.indexOf(Math.max(...intervals));
+      assert.ok(intervals[gap] >= 300, 'the page was not held up during the fades');
+      // The frames after the hold-up keep to the 70 Hz grid, however late each one comes: no
+      // catching up on the frames the hold-up took.
+      const afterwards = frames.slice(gap + 1);
+      assert.ok(afterwards.at(-1) - afterwards[0] >= (afterwards.length - 2) * (1000 / 70),
+                `${afterwards.length} frames in ${(afterwards.at(-1) - afterwards[0]).toFixed(1)} ms`);
 
       // Keys typed while it is held up reach the program when it goes on.
       waits = (await status(page)).waits;
@@ -316,6 +376,81 @@ describe('in the background', { timeout: 2 * TIMEOUT }, () => {
       await page.waitForFunction((n) => window.quorAppgen.waits >= n + 2 && window.quorAppgen.waiting, waits);
       assert.equal(pictureDifference(await readCanvas(page), expected.shots['form.png']), null);
       assert.deepEqual(errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+});
+
+// ---- What the program says about closing ------------------------------------------------------
+
+describe('the program\'s states', { timeout: 2 * TIMEOUT }, () => {
+  test('touch: the system\'s keyboard types while an answer is edited', async () => {
+    const commands = parseScript('mouse 150 112\nclick left\nmouse 150 31\nclick left\n' +
+                                 'type zero kool\nkey Enter\nshot answered.png\nkey Esc\n');
+    const expected = replay(commands, { date: DATE });
+    const { context, page, errors } = await openPage(browser, url, {
+      query: { date: DATE },
+      context: { viewport: { width: 480, height: 760 }, hasTouch: true, isMobile: true },
+    });
+    try {
+      await waitForWait(page);
+      const box = await canvasBox(page);
+      const tap = async (x, y) => {
+        const point = pagePoint(box, x, y);
+        await act(page, () => page.touchscreen.tap(point.x, point.y));
+      };
+      await tap(150, 112);
+      assert.equal((await status(page)).typingText, false);
+      await tap(150, 31);
+      assert.equal((await status(page)).typingText, true);
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'typing');
+      await act(page, () => page.keyboard.insertText('zero kool'));
+      await act(page, () => page.tap('#screen-keys [data-key="Enter"]'));
+      assert.equal((await status(page)).typingText, false);
+      assert.notEqual(await page.evaluate(() => document.activeElement.id), 'typing');
+      assert.equal(pictureDifference(await readCanvas(page), expected.shots['answered.png']), null);
+      assert.deepEqual(errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('leaving asks only while the form holds answers that were not saved', async () => {
+    const { context, page } = await openPage(browser, url, { query: { date: DATE } });
+    const dialogs = [];
+    page.on('dialog', async (dialog) => {
+      dialogs.push(dialog.type());
+      await dialog.dismiss();
+    });
+    try {
+      const press = (key) => act(page, () => page.keyboard.press(key));
+      await waitForWait(page);
+      // On the role menu nothing would be lost: the page reloads without asking.
+      assert.equal((await status(page)).closeMeaning, 'esc');
+      await page.reload();
+      await waitForWait(page);
+      assert.deepEqual(dialogs, []);
+
+      await press('Enter');
+      await press('Enter');
+      assert.equal((await status(page)).closeMeaning, 'enter-then-esc');
+      for (const key of ['a', 'b', 'Enter']) await press(key);
+      assert.equal((await status(page)).unsavedAnswers, true);
+      // Asked, and told to stay: the page and its answers are still there.
+      await page.close({ runBeforeUnload: true });
+      await page.waitForFunction(() => true);
+      assert.deepEqual(dialogs, ['beforeunload']);
+      assert.equal((await status(page)).unsavedAnswers, true);
+
+      // Saved: nothing left to lose.
+      await press('Escape');
+      assert.equal((await status(page)).closeMeaning, 'nothing');
+      await press('y');
+      assert.equal((await status(page)).unsavedAnswers, false);
+      await page.reload();
+      await waitForWait(page);
+      assert.deepEqual(dialogs, ['beforeunload']);
     } finally {
       await context.close();
     }

@@ -203,7 +203,7 @@ export function scriptText(commands) {
 // and including the next input line take effect, and a shot among them reads the canvas.
 // A click is a press and a release that arrive together, as from a real mouse.
 export async function playScript(page, commands, shots = {}) {
-  const box = await canvasBox(page);
+  let box = null;
   let waits = -1;
   let atWait = false;
   for (const command of commands) {
@@ -211,6 +211,8 @@ export async function playScript(page, commands, shots = {}) {
       await waitForWait(page, waits);
       waits = await page.evaluate(() => window.quorAppgen.waits);
       atWait = true;
+      // Once the program runs, the page has its final layout.
+      box ??= await canvasBox(page);
     }
     if (command.kind === 'shot') {
       shots[command.name] = await readCanvas(page);
@@ -248,16 +250,18 @@ export async function playScript(page, commands, shots = {}) {
 
 // Runs the replay tool on the commands in a scratch directory: its shots as RGBA, the files
 // the program wrote, its console output and exit status.
-export function replay(commands, { date = '1996-12-02' } = {}) {
+// prepare(dir) may put things in the directory first.
+export function replay(commands, { date = '1996-12-02', prepare = null } = {}) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quor-web-replay-'));
   try {
+    if (prepare) prepare(dir);
     fs.writeFileSync(path.join(dir, 'run.script'), scriptText(commands));
     const run = spawnSync(REPLAY, ['--date', date, 'run.script'], { cwd: dir });
     if (run.error) throw new Error(`${REPLAY}: ${run.error.message} (cmake --build --preset default)`);
     const shots = {};
     const files = {};
     for (const name of fs.readdirSync(dir)) {
-      if (name === 'run.script') continue;
+      if (name === 'run.script' || !fs.statSync(path.join(dir, name)).isFile()) continue;
       const bytes = fs.readFileSync(path.join(dir, name));
       if (commands.some((c) => c.kind === 'shot' && c.name === name)) {
         shots[name] = decodeIndexedPng(bytes);

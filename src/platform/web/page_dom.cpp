@@ -68,7 +68,9 @@ EM_JS(int, SetUpPageScript, (const void* status, char* text, int textSize, int w
   const showKeys = () => { if (page.keys) page.keys.hidden = false; };
   page.touch = matchMedia('(pointer: coarse)').matches && !matchMedia('(any-pointer: fine)').matches;
   if (page.touch) showKeys();
-  document.addEventListener('touchstart', () => { page.touch = true; showKeys(); },
+  // After the touch, not at its start: the row takes room from the picture, and the touch
+  // must land where it was aimed.
+  document.addEventListener('touchend', () => { page.touch = true; showKeys(); },
                             { capture: true, passive: true });
   document.addEventListener('keydown', (e) => {
     if (e.target !== page.typing && e.key !== 'Unidentified' && page.keys) page.keys.hidden = true;

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string>
 
 #include "platform/common/code_page_437.h"
 #include "platform/web/keys.h"
@@ -16,63 +15,25 @@ namespace web {
 
 namespace {
 
-constexpr Milliseconds kLongestHeldRelease = 50;
 constexpr const char* kCanvas = "#screen";
 
-long TouchInProgress = -1;  // the identifier of the touch that holds the left button
+using platform::pc;
 
 // ---- Keys -----------------------------------------------------------------------------------
 
 void TypeKey(PageKey key) {
   if (key.kind == PageKey::kCharacter) {
-    platform::PutKey(Page.keyboard, key.value);
+    platform::PutKey(pc.keyboard, key.value);
   } else if (key.kind == PageKey::kExtended) {
-    platform::PutExtendedKey(Page.keyboard, key.value);
+    platform::PutExtendedKey(pc.keyboard, key.value);
   } else {
     return;
   }
   if (Page.log) LogPageEvent("key");
 }
 
-// Decodes one UTF-8 sequence at text[i], moving i past it; -1 for a malformed one.
-long NextCodePoint(const unsigned char* text, std::size_t& i) {
-  const unsigned char lead = text[i++];
-  if (lead < 0x80) return lead;
-  int length = 0;
-  long value = 0;
-  long least = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 1, value = lead & 0x1F, least = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 2, value = lead & 0x0F, least = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 3, value = lead & 0x07, least = 0x10000;
-  } else {
-    return -1;
-  }
-  for (int k = 0; k < length; ++k) {
-    if ((text[i] & 0xC0) != 0x80) return -1;
-    value = (value << 6) | (text[i++] & 0x3F);
-  }
-  if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return -1;
-  return value;
-}
-
-std::string TextToCodePage437(const char* utf8) {
-  std::string bytes;
-  const auto* text = reinterpret_cast<const unsigned char*>(utf8);
-  std::size_t i = 0;
-  while (text[i] != 0) {
-    const long character = NextCodePoint(text, i);
-    if (character < 0) continue;
-    const int byte = platform::CodePage437Byte(static_cast<char32_t>(character));
-    if (byte >= 0) bytes += static_cast<char>(byte);
-  }
-  return bytes;
-}
-
 void TypeText(const char* utf8) {
-  for (const char byte : TextToCodePage437(utf8)) {
+  for (const char byte : platform::TextToCodePage437(utf8)) {
     TypeKey({PageKey::kCharacter, static_cast<uint8_t>(byte), true});
   }
 }
@@ -103,21 +64,16 @@ void MovePointer(long clientX, long clientY) {
   const double y = (static_cast<double>(clientY) + 0.5 - top) * platform::kScreenHeight / height;
   const int column = std::clamp(static_cast<int>(std::floor(x)), 0, platform::kScreenWidth - 1);
   const int row = std::clamp(static_cast<int>(std::floor(y)), 0, platform::kScreenHeight - 1);
-  platform::DriverMoveToPixel(Page.mouse, column, row);
+  platform::DriverMoveToPixel(pc.mouse, column, row);
 }
 
+int64_t NowMs() {
+  return static_cast<int64_t>(Now());
+}
+
+// A press and a release that arrive together still count as a click.
 void SetButton(int button, bool down) {
-  if (button < 0) return;
-  const auto bit = static_cast<uint16_t>(1u << button);
-  if (down) {
-    Page.pressesUnseen |= bit;
-    Page.releasesHeld &= static_cast<uint16_t>(~bit);
-  } else if ((Page.pressesUnseen & bit) != 0) {
-    if (Page.releasesHeld == 0) Page.releasesHeldSince = Now();
-    Page.releasesHeld |= bit;
-    return;
-  }
-  platform::DriverSetButton(Page.mouse, button, down);
+  platform::KeepButton(pc.clicks, pc.mouse, button, down, NowMs());
 }
 
 // The DOM counts left, middle, right; the driver left, right, middle.
@@ -152,15 +108,15 @@ EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* event, void*) {
   for (int i = 0; i < event->numTouches; ++i) {
     const EmscriptenTouchPoint& touch = event->touches[i];
     if (!touch.isChanged) continue;
-    if (type == EMSCRIPTEN_EVENT_TOUCHSTART && TouchInProgress < 0) {
-      TouchInProgress = touch.identifier;
+    if (type == EMSCRIPTEN_EVENT_TOUCHSTART && Page.touchHoldingButton < 0) {
+      Page.touchHoldingButton = touch.identifier;
       MovePointer(touch.clientX, touch.clientY);
       SetButton(0, true);
-    } else if (touch.identifier == TouchInProgress) {
+    } else if (touch.identifier == Page.touchHoldingButton) {
       MovePointer(touch.clientX, touch.clientY);
       if (type == EMSCRIPTEN_EVENT_TOUCHEND || type == EMSCRIPTEN_EVENT_TOUCHCANCEL) {
         SetButton(0, false);
-        TouchInProgress = -1;
+        Page.touchHoldingButton = -1;
       }
     }
   }
@@ -171,9 +127,9 @@ EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* event, void*) {
 // Buttons held when the page loses the focus would never see their release.
 EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void*) {
   for (int button = 0; button < 3; ++button) {
-    if ((Page.mouse.buttons & (1u << button)) != 0) SetButton(button, false);
+    if ((pc.mouse.buttons & (1u << button)) != 0) SetButton(button, false);
   }
-  TouchInProgress = -1;
+  Page.touchHoldingButton = -1;
   InputArrived();
   return EM_FALSE;
 }
@@ -182,7 +138,8 @@ EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void*) {
 
 const char* OnBeforeUnload(int, const void*, void*) {
   // Browsers show their own words; the text only has to be there for them to ask.
-  return Page.status.unsavedAnswers != 0 ? "The application has not been saved." : nullptr;
+  const bool unsaved = pc.close.unsavedAnswers && !Page.status.ended;
+  return unsaved ? "The application has not been saved." : nullptr;
 }
 
 }  // namespace
@@ -202,15 +159,7 @@ void ListenToPage() {
 }
 
 void LetHeldReleasesGo() {
-  if (Page.releasesHeld == 0) return;
-  const bool late = Now() - Page.releasesHeldSince > kLongestHeldRelease;
-  for (int button = 0; button < 3; ++button) {
-    const auto bit = static_cast<uint16_t>(1u << button);
-    if ((Page.releasesHeld & bit) != 0 && (late || (Page.pressesUnseen & bit) == 0)) {
-      Page.releasesHeld &= static_cast<uint16_t>(~bit);
-      platform::DriverSetButton(Page.mouse, button, false);
-    }
-  }
+  platform::LetHeldReleasesGo(pc.clicks, pc.mouse, NowMs());
 }
 
 void InputArrived() {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -14,6 +15,8 @@ namespace web {
 PageMachine Page;
 
 namespace {
+
+using platform::pc;
 
 constexpr int kRetracesPerSecond = 70;
 // The longest sleep in one wait for input. The program's wait is only inferred from its
@@ -46,11 +49,28 @@ void Log(const char* kind) {
   if (Page.log) LogPageEvent(kind);
 }
 
+// What the program last said about closing goes to the page before the page gets its turn: the
+// system's keyboard for the line editor, the question before leaving, window.quorAppgen.
+void TellThePage() {
+  Page.status.closeMeaning = static_cast<uint8_t>(pc.close.meaning);
+  Page.status.unsavedAnswers = pc.close.unsavedAnswers && !Page.status.ended ? 1 : 0;
+  const bool typing = pc.close.typingText && !Page.textShown;
+  Page.status.typingText = typing ? 1 : 0;
+  if (typing != Page.typingShown) SetTypingText(typing);
+  Page.typingShown = typing;
+}
+
+// Every sleep of the program goes through here.
+void Sleep(Milliseconds until, bool wakeOnInput) {
+  TellThePage();
+  SleepUntil(until, wakeOnInput);
+}
+
 // Puts the display's picture on the canvas if it differs from the one there, unless a picture
 // went up in this retrace already.
 PictureShown ShowPicture() {
   if (Page.textShown) return PictureShown::kNothingNew;
-  platform::ComposeFrame(Page.display, Page.mouse, Page.composed, Page.composedPalette);
+  platform::ComposeFrame(pc.display, pc.mouse, Page.composed, Page.composedPalette);
   const bool changed =
       !Page.shownValid || std::memcmp(Page.composed, Page.shownPixels, sizeof Page.composed) != 0 ||
       std::memcmp(Page.composedPalette, Page.shownPalette, sizeof Page.composedPalette) != 0;
@@ -96,19 +116,10 @@ void WaitForInput() {
   } else {
     Page.status.waiting = 1;
   }
-  SleepUntil(until, true);
+  Sleep(until, true);
   Page.status.waiting = 0;
   LetHeldReleasesGo();
   ShowPicture();
-}
-
-// Counts an input request: the second in a row that gets nothing new is the program's wait.
-void CountRequest(bool somethingNew) {
-  if (platform::RequestIsWait(Page.requests, somethingNew)) {
-    WaitForInput();
-  } else if (!somethingNew) {
-    ShowPictureWhileBusy();
-  }
 }
 
 void ShowText() {
@@ -144,10 +155,7 @@ bool OpenPage(std::string& error) {
 }
 
 void StartMachine() {
-  platform::StartDisplayAdapter(Page.display);
-  platform::ResetKeyboardBuffer(Page.keyboard);
-  platform::StartMouseDriver(Page.mouse, true);
-  platform::ResetInputRequests(Page.requests);
+  platform::StartPc(true, nullptr, false);
   ClearTextScreen(Page.text);
   Page.textShown = false;
   const PageStatus kept = Page.status;
@@ -160,9 +168,8 @@ void StartMachine() {
   Page.shownRetrace = -1;
   Page.checkedRetrace = -1;
   Page.shownValid = false;
-  Page.pressesUnseen = 0;
-  Page.releasesHeld = 0;
-  Page.releasesHeldSince = 0;
+  Page.typingShown = false;
+  Page.touchHoldingButton = -1;
   SetTypingText(false);
   ShowCanvas();
   Log("start");
@@ -170,15 +177,13 @@ void StartMachine() {
 
 void EndRun() {
   if (!Page.textShown) {
-    platform::EnterTextMode(Page.display);
+    platform::EnterTextMode(pc.display);
     Page.textShown = true;
     Page.status.textMode = 1;
   }
   ShowText();
   Page.status.ended = 1;
-  Page.status.unsavedAnswers = 0;
-  Page.status.typingText = 0;
-  SetTypingText(false);
+  TellThePage();
   Log("ended");
   AwaitStartAgain();
 }
@@ -189,13 +194,35 @@ namespace platform {
 
 using web::Page;
 
+// ---- The PC's hooks -------------------------------------------------------------------------
+
+void MachineTakeEvents() {
+  web::LetHeldReleasesGo();
+}
+
+// After the text mode nothing can be typed any more: the picture that took the keys is gone.
+bool MachineWaitForInput() {
+  if (Page.textShown) {
+    web::Sleep(web::NextRetrace(web::Now()), false);
+    return false;
+  }
+  web::WaitForInput();
+  return true;
+}
+
+void MachineBusyPoll() {
+  web::ShowPictureWhileBusy();
+}
+
+// ---- What waits, presents and reads the outside world ---------------------------------------
+
 void SetGraphicsMode() {
-  EnterGraphicsMode(Page.display);
+  EnterGraphicsMode(pc.display);
 }
 
 // The text screen takes the picture's place here, blank as the mode switch leaves it.
 void SetTextMode() {
-  EnterTextMode(Page.display);
+  EnterTextMode(pc.display);
   web::ClearTextScreen(Page.text);
   Page.textShown = true;
   Page.status.textMode = 1;
@@ -206,52 +233,21 @@ void SetTextMode() {
 // them. Otherwise the key test that empties the buffer before a page, after the fade that
 // follows the role menu's last poll, would be taken for a wait before the page is drawn.
 void WaitRetrace() {
-  Page.requests.nothingNew = 0;
+  pc.requests.nothingNew = 0;
   web::LetHeldReleasesGo();
   const web::Milliseconds retrace = web::NextRetrace(web::Now());
-  while (web::Now() < retrace) web::SleepUntil(retrace, false);
+  while (web::Now() < retrace) web::Sleep(retrace, false);
   ++Page.status.frames;
   web::Log("retrace");
   web::ShowPicture();
 }
 
-bool KeyPressed() {
-  web::LetHeldReleasesGo();
-  web::CountRequest(KeyByteWaiting(Page.keyboard));
-  return KeyByteWaiting(Page.keyboard);
+void* AllocateMemory(std::size_t bytes) {
+  return std::malloc(bytes);
 }
 
-// After the text mode nothing can be typed any more: the picture that took the keys is gone.
-// A read then answers Esc, the key that leaves every screen, rather than waiting for ever.
-uint8_t ReadKey() {
-  web::LetHeldReleasesGo();
-  while (!KeyByteWaiting(Page.keyboard)) {
-    if (Page.textShown) return kEscKey;
-    web::WaitForInput();
-  }
-  RequestIsWait(Page.requests, true);
-  return TakeKeyByte(Page.keyboard);
-}
-
-void MouseDriverGetState(uint16_t& buttons, uint16_t& x, uint16_t& y) {
-  web::LetHeldReleasesGo();
-  web::CountRequest(MouseReadBringsNew(Page.requests, Page.mouse));
-  RecordMouseRead(Page.requests, Page.mouse);
-  DriverGetState(Page.mouse, buttons, x, y);
-  Page.pressesUnseen = 0;
-}
-
-// A browser cannot move the system's pointer; the driver's arrow moves alone, and the next
-// move of the real pointer takes it back to where that is.
-void MouseDriverSetPosition(int16_t x, int16_t y) {
-  DriverSetPosition(Page.mouse, x, y);
-}
-
-void SetCloseMeaning(CloseMeaning meaning, bool typingText, bool unsavedAnswers) {
-  Page.status.closeMeaning = static_cast<uint8_t>(meaning);
-  Page.status.unsavedAnswers = unsavedAnswers ? 1 : 0;
-  if ((Page.status.typingText != 0) != typingText) web::SetTypingText(typingText);
-  Page.status.typingText = typingText ? 1 : 0;
+void FreeMemory(void* block) {
+  std::free(block);
 }
 
 Date Today() {
@@ -261,7 +257,7 @@ Date Today() {
 
 // Keys typed meanwhile are kept in the buffer; a picture drawn before the wait goes up at once.
 void WaitMilliseconds(uint16_t milliseconds) {
-  Page.requests.nothingNew = 0;
+  pc.requests.nothingNew = 0;
   const web::Milliseconds deadline = web::Now() + milliseconds;
   for (;;) {
     web::LetHeldReleasesGo();
@@ -271,7 +267,7 @@ void WaitMilliseconds(uint16_t milliseconds) {
     if (web::ShowPicture() == web::PictureShown::kTooSoon) {
       until = std::min(until, web::NextRetrace(now));
     }
-    web::SleepUntil(until, false);
+    web::Sleep(until, false);
   }
 }
 

@@ -1,15 +1,11 @@
-// The browser machine: the emulated PC's parts (display adapter, keyboard buffer, mouse driver,
-// input request counting) fed by the page's events, a 70 Hz retrace clock on the page's own
-// clock, the picture on a canvas and the text screen as page text.
+// The browser machine: the emulated PC (platform::pc) fed by the page's events, a 70 Hz retrace
+// clock on the page's own clock, the picture on a canvas and the text screen as page text.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "platform/common/display_adapter.h"
-#include "platform/common/input_requests.h"
-#include "platform/common/keyboard_buffer.h"
-#include "platform/common/mouse_driver.h"
+#include "platform/common/pc.h"
 #include "platform/platform.h"
 #include "platform/web/page_dom.h"
 #include "platform/web/text_screen.h"
@@ -28,11 +24,8 @@ void EndRun();
 
 using Milliseconds = double;  // performance.now()
 
+// The machine's own state beside the PC it shows.
 struct PageMachine {
-  platform::DisplayAdapter display;
-  platform::KeyboardBuffer keyboard;
-  platform::MouseDriver mouse;
-  platform::InputRequests requests;
   TextScreen text;
   bool textShown;  // from the text mode on, the text screen stands in place of the picture
   PageStatus status;
@@ -48,12 +41,8 @@ struct PageMachine {
   uint8_t shownPalette[256][3];
   bool shownValid;
   uint32_t rgba[platform::kScreenBytes];
-  // A click's press and release can arrive together, before the program has read the state
-  // in between; the release is then held back until a read has seen the press, or for a
-  // moment at most.
-  uint16_t pressesUnseen;
-  uint16_t releasesHeld;
-  Milliseconds releasesHeldSince;
+  bool typingShown;         // the page was last told that the line editor is open
+  long touchHoldingButton;  // the identifier of the touch that holds the left button, or -1
 };
 extern PageMachine Page;
 
@@ -63,7 +52,7 @@ Milliseconds Now();
 
 // Registers the page's keyboard, pointer, touch and leave-page handlers.
 void ListenToPage();
-// Lets go of held releases whose press the program has seen, or that waited too long.
+// Lets the held releases of clicks go to the driver (platform/common/click_keeper.h).
 void LetHeldReleasesGo();
 // An input event came: a program that sleeps in a wait for input goes on.
 void InputArrived();
