@@ -36,48 +36,67 @@
 #include <vector>
 
 #include "app/driver.h"
-#include "app/driver_variables.h"
 #include "application_check.h"
 #include "form/form_model.h"
+#include "form/loop_variables.h"
+#include "form/row_geometry.h"
 #include "platform/headless/headless_machine.h"
+#include "platform/headless/replay.h"
+#include "platform/platform.h"
 
 namespace {
 
-struct Key {
-  bool extended;
-  uint8_t code;
-};
+using Key = headless::ScriptKey;
+using headless::ButtonStep;
+using headless::KeysStep;
+using headless::MouseStep;
+using headless::Step;
 
-enum class EventKind { Keys, Move, Button };
-
-struct Event {
-  EventKind kind = EventKind::Keys;
-  std::vector<Key> keys{};
-  int x = 0, y = 0;
-  int button = 0;
-  bool down = false;
-};
-
-Event KeyEvent(Key key) {
-  Event event;
-  event.keys.push_back(key);
-  return event;
-}
-
-constexpr uint8_t kEnter = 13, kEsc = 27, kBackspace = 8, kTab = 9;
-constexpr uint8_t kUp = 72, kDown = 80, kLeft = 75, kRight = 77, kPgUp = 73, kPgDn = 81, kHome = 71,
-                  kEnd = 79, kIns = 82, kDel = 83;
-
-// Weighted towards what reaches the editor, the other page and the save.
+// Weighted towards what reaches the editor, the other page and the save. fuzz/make-seeds reads
+// this table to encode named keys, one entry a line; of equal entries it uses the first.
+// clang-format off
 constexpr Key kKeyTable[32] = {
-    {false, kEnter}, {false, kEnter}, {false, kEnter}, {false, kEnter}, {true, kDown},
-    {true, kDown},   {true, kDown},   {true, kUp},     {true, kUp},     {false, kEsc},
-    {false, kEsc},   {true, kPgUp},   {true, kPgDn},   {false, 'I'},    {false, 'Q'},
-    {false, 'Y'},    {false, 'y'},    {false, 'N'},    {false, 'R'},    {false, kBackspace},
-    {true, kLeft},   {true, kRight},  {true, kHome},   {true, kEnd},    {true, kIns},
-    {true, kDel},    {false, kTab},   {false, ' '},    {false, 'A'},    {false, '7'},
-    {false, 0xC4},   {true, 0},
+    {false, platform::kEnterKey},
+    {false, platform::kEnterKey},
+    {false, platform::kEnterKey},
+    {false, platform::kEnterKey},
+    {true, platform::kDownKey},
+    {true, platform::kDownKey},
+    {true, platform::kDownKey},
+    {true, platform::kUpKey},
+    {true, platform::kUpKey},
+    {false, platform::kEscKey},
+    {false, platform::kEscKey},
+    {true, platform::kPgUpKey},
+    {true, platform::kPgDnKey},
+    {false, 'I'},
+    {false, 'Q'},
+    {false, 'Y'},
+    {false, 'y'},
+    {false, 'N'},
+    {false, 'R'},
+    {false, platform::kBackspaceKey},
+    {true, platform::kLeftKey},
+    {true, platform::kRightKey},
+    {true, platform::kHomeKey},
+    {true, platform::kEndKey},
+    {true, platform::kInsKey},
+    {true, platform::kDelKey},
+    {false, platform::kTabKey},
+    {false, platform::kSpaceKey},
+    {false, 'A'},
+    {false, '7'},
+    {false, 0xC4},
+    {true, 0},
 };
+// clang-format on
+
+// Where an event puts the pointer onto a page-1 row: a few lines below its pointer line, in the
+// click zone.
+constexpr int kRowPointerX = 150;
+constexpr int kRowPointerBelowLine = 3;
+static_assert(kRowPointerX >= form::kClickZoneLeft && kRowPointerX <= form::kClickZoneRight);
+static_assert(form::InHoverBand(0, kRowPointerBelowLine));
 
 struct Bytes {
   const uint8_t* data;
@@ -92,58 +111,30 @@ Key KeyFromByte(uint8_t byte) {
   return {false, byte};
 }
 
-std::vector<Event> Decode(Bytes& in) {
-  std::vector<Event> events;
+void Decode(Bytes& in, std::vector<Step>& steps) {
   while (in.More()) {
     const uint8_t op = in.Next();
-    Event event;
     if (op < 0x7F) {
-      event.keys.push_back(KeyFromByte(op));
+      steps.push_back(KeysStep({KeyFromByte(op)}));
     } else if (op == 0x7F) {
       const int count = in.Next() % 32 + 1;
-      for (int k = 0; k < count && in.More(); ++k) event.keys.push_back(KeyFromByte(in.Next()));
+      std::vector<Key> keys;
+      for (int k = 0; k < count && in.More(); ++k) keys.push_back(KeyFromByte(in.Next()));
+      steps.push_back(KeysStep(std::move(keys)));
     } else if (op < 0xC0) {
-      event.kind = EventKind::Move;
-      event.x = in.Next() + 64 * (op & 1);
-      event.y = in.Next() % 200;
+      const int x = in.Next() + 64 * (op & 1);
+      steps.push_back(MouseStep(x, in.Next() % 200));
     } else if (op < 0xD0) {
-      event.kind = EventKind::Button;
-      event.button = (op & 3) == 3 ? 0 : op & 3;
-      event.down = (op & 4) != 0;
+      steps.push_back(ButtonStep((op & 3) == 3 ? 0 : op & 3, (op & 4) != 0));
     } else if (op < 0xE0) {
-      event.kind = EventKind::Button;
-      event.down = true;
-      events.push_back(event);
-      event.down = false;
+      steps.push_back(ButtonStep(0, true));
+      steps.push_back(ButtonStep(0, false));
     } else if (op < 0xF0) {
-      event.kind = EventKind::Move;
-      event.x = 150;
-      event.y = 9 * ((op & 15) + 1) + 23;
+      steps.push_back(
+          MouseStep(kRowPointerX, form::GeneralPointerLine((op & 15) + 1) + kRowPointerBelowLine));
     } else {
-      event.keys.push_back({(op & 1) != 0, in.Next()});
+      steps.push_back(KeysStep({{(op & 1) != 0, in.Next()}}));
     }
-    events.push_back(std::move(event));
-  }
-  return events;
-}
-
-void Deliver(const Event& event) {
-  switch (event.kind) {
-    case EventKind::Keys:
-      for (const Key& key : event.keys) {
-        if (key.extended) {
-          headless::TypeExtendedKey(key.code);
-        } else {
-          headless::TypeKey(key.code);
-        }
-      }
-      break;
-    case EventKind::Move:
-      headless::MovePointer(event.x, event.y);
-      break;
-    case EventKind::Button:
-      headless::SetButton(event.button, event.down);
-      break;
   }
 }
 
@@ -245,12 +236,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const long fullAfter = fileFault == 2 ? 16L * in.Next() : -1;
   const int failingConsoleWrite = machineFault ? in.Next() : -1;
 
-  std::vector<Event> events;
+  headless::Steps steps;
   if (prefixRole > 0) {
-    for (int k = 1; k < prefixRole; ++k) events.push_back(KeyEvent({true, kDown}));
-    events.push_back(KeyEvent({false, kEnter}));
+    for (int k = 1; k < prefixRole; ++k) steps.Add(headless::ExtendedKeyStep(platform::kDownKey));
+    steps.Add(headless::KeyStep(platform::kEnterKey));
   }
-  for (Event& event : Decode(in)) events.push_back(std::move(event));
+  Decode(in, steps.list);
 
   if (chdir(scene.scratch.c_str()) != 0) Fault("cannot enter " + scene.scratch);
   Empty();
@@ -276,29 +267,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (failingConsoleWrite == 0) headless::FailNextAllocation();
   if (failingConsoleWrite > 0) headless::FailConsoleWritesFrom(failingConsoleWrite);
 
-  std::size_t next = 0;
-  long inputs = 0;  // events and the keys they brought
-  bool cutOff = false;
-  headless::SetWaitHandler([&] {
-    if (cutOff) Fault("the program went on waiting after its run was cut off");
-    if (next == events.size()) {
-      cutOff = true;
-      return false;
-    }
-    inputs += 1 + static_cast<long>(events[next].keys.size());
-    Deliver(events[next++]);
-    return true;
-  });
-  int status = -1;
-  bool caught = false;
-  try {
-    status = app::RunProgram();
-  } catch (const headless::RunCutOff&) {
-    caught = true;
+  const headless::ReplayResult result = headless::RunSteps(steps, app::RunProgram);
+  const bool caught = result.cutOff;
+  const int status = result.status;
+  if (result.waitsAfterEnd > 1) Fault("the program went on waiting after its run was cut off");
+  if (caught != (result.waitsAfterEnd == 1)) {
+    Fault("a cut-off that did not come from the end of the input");
   }
-  headless::SetWaitHandler(nullptr);
-
-  if (caught != cutOff) Fault("a cut-off that did not come from the end of the input");
+  long inputs = 0;  // steps used and the keys they brought
+  for (std::size_t k = 0; k + result.left < steps.list.size(); ++k) {
+    inputs += 1 + static_cast<long>(steps.list[k].keys.size());
+  }
   // A failing machine ends the program with its run-time error, and only then.
   const int faultStatus = failingConsoleWrite == 0 ? 203 : failingConsoleWrite > 0 ? 101 : 0;
   if (!caught && status != 0 && status != faultStatus) {
@@ -317,7 +296,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
           std::to_string(inputs) + " keys and events");
   }
 
-  const int16_t role = app::Driver.ChosenRole;
+  const int16_t role = form::Loop.ChosenRole;
   const std::string saved = fuzz::ApplicationFileNameFor(role);
   for (const std::string& name : Entries(scene.scratch)) {
     struct stat entry;

@@ -2,73 +2,66 @@
 
 #include <string>
 
-#include "app/driver_variables.h"
 #include "app/role_menu.h"
-#include "app/run_time_error.h"
 #include "form/form_model.h"
+#include "form/loop_variables.h"
 #include "form/page_interaction.h"
-#include "input/keys.h"
 #include "input/mouse.h"
 #include "output/application_file.h"
 #include "output/closing.h"
 #include "platform/platform.h"
+#include "runtime/run_time_error.h"
+#include "runtime/upper_case.h"
 #include "vga/cloud.h"
 #include "vga/font.h"
 #include "vga/frame_buffer.h"
 #include "vga/highlight.h"
+#include "vga/palette.h"
 
 namespace app {
 
-DriverVariables Driver;
-
 namespace {
 
-constexpr std::string_view kRule =
-    "-------------------------------------------------------------------------";
 constexpr std::string_view kSavePrompt = "SAVE APPLICATION? [Y]ES, [N]O, [ESC] CANCEL";
 constexpr uint16_t kRetryBlankMs = 250;
-
-inline uint8_t Upper(uint8_t c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c;
-}
 
 void StartUp() {
   form::ResetGeneralAnswers();
   platform::SetGraphicsMode();
   vga::InitRowOffsets();
   vga::AllocBackBuffer();
-  for (int i = 1; i <= 128; ++i) {
+  for (int i = vga::kRampFirst; i <= vga::kRampLast; ++i) {
     platform::SetPaletteEntry(static_cast<uint8_t>(i), 0, 0, static_cast<uint8_t>(i / 4));
   }
-  vga::FillCloud(128);
+  // Values 0..127: black and the ramp below its last entry.
+  vga::FillCloud(vga::kRampLast);
   for (int pass = 0; pass < 3; ++pass) vga::BlurCloud();
   vga::PlotCloud(vga::BackBuffer());
   vga::CopyBuffer(vga::BackBuffer(), vga::Screen());
   if (input::MouseReset()) {
-    vga::DrawText(254, "MOUSE DETECTED", 259, 193);
+    vga::DrawText(vga::kRuleBlue, "MOUSE DETECTED", 259, 193);
   } else {
-    vga::DrawText(254, "NO MOUSE DETECTED", 0, 190);
+    vga::DrawText(vga::kRuleBlue, "NO MOUSE DETECTED", 0, 190);
   }
   input::SetDefaultCursor();
   input::MouseSetXRange(1, 637);
   input::MouseSetYRange(1, 197);
-  platform::SetPaletteEntry(255, 63, 63, 63);
-  platform::SetPaletteEntry(252, 63, 63, 63);
-  platform::SetPaletteEntry(254, 0, 35, 63);
-  platform::SetPaletteEntry(253, 5, 29, 53);
-  // Inside the ramp, but no drawing uses it: it is the colour of the pointer's arrow.
-  platform::SetPaletteEntry(15, 20, 43, 63);
+  platform::SetPaletteEntry(vga::kTextWhite, 63, 63, 63);
+  platform::SetPaletteEntry(vga::kHeadingWhite, 63, 63, 63);
+  platform::SetPaletteEntry(vga::kRuleBlue, 0, 35, 63);
+  platform::SetPaletteEntry(vga::kBandBlue, 5, 29, 53);
+  platform::SetPaletteEntry(vga::kPointerColour, 20, 43, 63);
 }
 
 void ShowTitle() {
   platform::SetCloseMeaning(platform::CloseMeaning::kLater, false, false);
   vga::HighlightRegion(1);
   vga::FadeInHighlight();
-  vga::DrawText(253, "QUOR APPLICATION GENERATOR", 50, 55);
+  vga::DrawText(vga::kBandBlue, "QUOR APPLICATION GENERATOR", 50, 55);
   for (int role = 1; role <= 6; ++role) {
-    vga::DrawText(255, RoleTable[role].name, RoleTable[role].x, RoleTable[role].y);
+    vga::DrawText(vga::kTextWhite, RoleTable[role].name, RoleTable[role].x, RoleTable[role].y);
   }
-  vga::DrawText(253, "KESTRIM [QUOR]", 205, 140);
+  vga::DrawText(vga::kBandBlue, "KESTRIM [QUOR]", 205, 140);
 }
 
 void OpenForm() {
@@ -79,16 +72,14 @@ void OpenForm() {
   vga::HighlightRegion(2);
   vga::FadeInHighlight();
   std::string heading = "QUOR ";
-  heading.append(RoleTable[Driver.ChosenRole].name).append(" APPLICATION");
-  vga::DrawText(252, heading, 10, 11);
-  vga::DrawText(254, kRule, 10, 17);
+  heading.append(form::RoleNames[form::Loop.ChosenRole]).append(" APPLICATION");
+  vga::DrawText(vga::kHeadingWhite, heading, 10, 11);
+  vga::DrawRule(17);
 }
 
 // Rows 192..199 lie below the main panel: they go back to the plain backdrop.
 void RestorePromptRows() {
-  for (int16_t y = 192; y <= 199; ++y) {
-    for (int16_t x = 1; x <= 319; ++x) vga::PutPixel(x, y, vga::GetBackPixel(x, y));
-  }
+  vga::RepaintFromBackdrop(1, 192, 319, 199, false);
 }
 
 // Waits for one of the answering keys, in either case; everything else is ignored without a
@@ -98,9 +89,9 @@ uint8_t ReadAnswer(std::string_view answers) {
   platform::SetCloseMeaning(platform::CloseMeaning::kNothing, false, form::UnsavedAnswers());
   while (platform::KeyPressed()) platform::ReadKey();
   for (;;) {
-    Driver.LastKey = platform::ReadKey();
-    const uint8_t key = Upper(Driver.LastKey);
-    if (key == input::kEscKey || answers.find(static_cast<char>(key)) != std::string_view::npos)
+    form::Loop.LastKey = platform::ReadKey();
+    const uint8_t key = runtime::UpperCase(form::Loop.LastKey);
+    if (key == platform::kEscKey || answers.find(static_cast<char>(key)) != std::string_view::npos)
       return key;
   }
 }
@@ -109,42 +100,42 @@ uint8_t ReadAnswer(std::string_view answers) {
 // applicant is told, in the prompt's place, and may try again, go back to the form with the
 // answers intact, or leave without saving.
 uint8_t ShowSaveFailure() {
-  std::string name = output::ApplicationFileName(Driver.ChosenRole);
-  for (char& c : name) c = static_cast<char>(Upper(static_cast<uint8_t>(c)));
+  std::string name = output::ApplicationFileName(form::Loop.ChosenRole);
+  for (char& c : name) c = static_cast<char>(runtime::UpperCase(static_cast<uint8_t>(c)));
   const std::string message = "CANNOT SAVE " + name + " - [R]ETRY, [N]O SAVE, [ESC] BACK";
-  vga::DrawText(255, message, static_cast<int16_t>(312 - 4 * static_cast<int>(message.size())),
-                192);
+  vga::DrawText(vga::kTextWhite, message,
+                static_cast<int16_t>(312 - 4 * static_cast<int>(message.size())), 192);
   const uint8_t key = ReadAnswer("RYN");
   RestorePromptRows();
   return key;
 }
 
 void SavePrompt() {
-  vga::DrawText(255, kSavePrompt, 140, 192);
+  vga::DrawText(vga::kTextWhite, kSavePrompt, 140, 192);
   const uint8_t key = ReadAnswer("NY");
   RestorePromptRows();
-  if (key == input::kEscKey) {
-    Driver.LastKey = 0;
+  if (key == platform::kEscKey) {
+    form::Loop.LastKey = 0;
     return;
   }
   if (key == 'N') {
-    Driver.LastKey = input::kEscKey;
+    form::Loop.LastKey = platform::kEscKey;
     return;
   }
   for (;;) {
-    if (output::WriteApplicationFile()) {
+    if (output::WriteApplicationFile(form::Loop.ChosenRole)) {
       form::NoteAnswersSaved();
       output::ShowSubmissionInstructions();
-      Driver.LastKey = input::kEscKey;
+      form::Loop.LastKey = platform::kEscKey;
       return;
     }
     const uint8_t answer = ShowSaveFailure();
-    if (answer == input::kEscKey) {
-      Driver.LastKey = 0;
+    if (answer == platform::kEscKey) {
+      form::Loop.LastKey = 0;
       return;
     }
     if (answer == 'N') {
-      Driver.LastKey = input::kEscKey;
+      form::Loop.LastKey = platform::kEscKey;
       return;
     }
     // The line is blank for a moment before the retry, so that a retry that fails again is
@@ -155,18 +146,18 @@ void SavePrompt() {
 
 void FormLoop() {
   do {
-    if (Driver.CurrentPage == 1) {
+    if (form::Loop.CurrentPage == 1) {
       form::RunGeneralPage();
-    } else if (Driver.CurrentPage == 2) {
+    } else if (form::Loop.CurrentPage == 2) {
       form::RunRolePage();
     }
-    if (Driver.LastKey != input::kEscKey) {
+    if (form::Loop.LastKey != platform::kEscKey) {
       input::MouseHide();
       vga::RestorePanel();
     } else {
       SavePrompt();
     }
-  } while (Driver.LastKey != input::kEscKey);
+  } while (form::Loop.LastKey != platform::kEscKey);
 }
 
 void MainSequence() {
@@ -175,36 +166,25 @@ void MainSequence() {
   ShowTitle();
   input::MouseSetPosition(20, 10);
   input::MouseShow();
-  Driver.Selection = 1;
-  Driver.PrevSelection = 1;
-  Driver.CurrentPage = 1;
-  RoleMenu(Driver.Selection);
-  Driver.ChosenRole = Driver.Selection;
-  if (Driver.ChosenRole >= 1 && Driver.ChosenRole <= 6)
-    form::ChooseRoleQuestions(Driver.ChosenRole);
+  form::Loop.Selection = 1;
+  form::Loop.PrevSelection = 1;
+  form::Loop.CurrentPage = 1;
+  RoleMenu(form::Loop.Selection);
+  form::Loop.ChosenRole = form::Loop.Selection;
+  if (form::Loop.ChosenRole >= 1 && form::Loop.ChosenRole <= 6)
+    form::ChooseRoleQuestions(form::Loop.ChosenRole);
   input::MouseHide();
   vga::CopyBuffer(vga::BackBuffer(), vga::Screen());
-  if (Driver.Selection > 0) OpenForm();
-  if (Driver.ChosenRole > 0) FormLoop();
+  if (form::Loop.Selection > 0) OpenForm();
+  if (form::Loop.ChosenRole > 0) FormLoop();
   platform::SetCloseMeaning(platform::CloseMeaning::kLater, false, form::UnsavedAnswers());
   output::ShowFarewell();
-}
-
-const char* RunTimeErrorName(int code) {
-  switch (code) {
-    case kHeapOverflow:
-      return "heap overflow";
-    case kDiskWriteError:
-      return "disk write error";
-    default:
-      return "run-time error";
-  }
 }
 
 }  // namespace
 
 void ResetProgramState() {
-  Driver = {};
+  form::Loop = {};
   RoleMenuVariables = {};
   vga::ResetFrameBufferState();
   vga::ResetCloudState();
@@ -216,10 +196,8 @@ int RunProgram() {
   ResetProgramState();
   try {
     MainSequence();
-  } catch (const RunTimeError& error) {
-    const std::string report =
-        "Runtime error " + std::to_string(error.code) + ": " + RunTimeErrorName(error.code);
-    platform::ReportError(report.c_str());
+  } catch (const runtime::RunTimeError& error) {
+    runtime::ReportRunTimeError(error.code);
     return error.code;
   }
   return 0;

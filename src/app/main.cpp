@@ -6,10 +6,11 @@
 #include <string>
 
 #include "app/driver.h"
-#include "app/run_time_error.h"
+#include "icon/window_icon.h"
 #include "platform/platform.h"
 #include "platform/sdl/stop_signals.h"
 #include "platform/sdl/window_machine.h"
+#include "runtime/run_time_error.h"
 
 namespace {
 
@@ -74,7 +75,9 @@ int main(int argc, char** argv) {
   }
 
   std::string error;
-  if (!sdl::OpenWindowMachine(error, nullptr)) {
+  // The same picture as the desktop's icons, cut from the title screen at build time.
+  const sdl::WindowIcon icon{icon::kWindowIconSize, icon::kWindowIconRgba};
+  if (!sdl::OpenWindowMachine(error, &icon)) {
     platform::ReportError(("quor-appgen: " + error).c_str());
     return 1;
   }
@@ -87,9 +90,8 @@ int main(int argc, char** argv) {
   }
   // Giving the terminal its own colours back is a console write like the banner's.
   if (!sdl::CloseWindowMachine() && status == 0) {
-    status = app::kDiskWriteError;
-    platform::ReportError(
-        ("Runtime error " + std::to_string(status) + ": disk write error").c_str());
+    status = runtime::kDiskWriteError;
+    runtime::ReportRunTimeError(status);
   }
   return status;
 }

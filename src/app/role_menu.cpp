@@ -1,22 +1,23 @@
 #include "app/role_menu.h"
 
-#include "app/driver_variables.h"
-#include "input/keys.h"
+#include "form/form_model.h"
+#include "form/loop_variables.h"
 #include "input/mouse.h"
 #include "platform/platform.h"
 #include "vga/font.h"
 #include "vga/frame_buffer.h"
+#include "vga/palette.h"
 
 namespace app {
 
-const RoleEntry RoleTable[7] = {
+constexpr RoleEntry RoleTable[7] = {
     {"", 0, 0},
-    {"ARTIST", 140, 75},
-    {"WRITER", 140, 84},
-    {"CODER", 141, 93},
-    {"COURIER", 137, 102},
-    {"DISTRO SITE", 129, 111},
-    {"TRACKER", 137, 120},
+    {form::RoleNames[1], 140, 75},
+    {form::RoleNames[2], 140, 84},
+    {form::RoleNames[3], 141, 93},
+    {form::RoleNames[4], 137, 102},
+    {form::RoleNames[5], 129, 111},
+    {form::RoleNames[6], 137, 120},
 };
 
 RoleMenuState RoleMenuVariables;
@@ -29,20 +30,20 @@ constexpr int16_t kBarRight = 215;
 constexpr uint8_t kMenuTop = 74;
 constexpr uint8_t kMenuBottom = 127;
 
-constexpr uint8_t kBarColour = 253;
-constexpr uint8_t kNameColour = 255;
+constexpr uint8_t kBarColour = vga::kBandBlue;
+constexpr uint8_t kNameColour = vga::kTextWhite;
 
 bool HitTest(int16_t role) {
   const RoleEntry& entry = RoleTable[role];
-  const uint8_t y = static_cast<uint8_t>(Driver.Mouse.y);
-  const uint8_t column = static_cast<uint8_t>(Driver.Mouse.x >> 1);
+  const uint8_t y = static_cast<uint8_t>(form::Loop.Mouse.y);
+  const uint8_t column = static_cast<uint8_t>(form::Loop.Mouse.x >> 1);
   return y >= entry.y - 1 && y <= entry.y + 7 && column >= kBarLeft && column <= kBarRight;
 }
 
 // Only the menu's rows are tested, whatever the x: the pointer is hidden for any redraw that
 // might lie under it.
 bool PointerOnMenuRows() {
-  const uint8_t y = static_cast<uint8_t>(Driver.Mouse.y);
+  const uint8_t y = static_cast<uint8_t>(form::Loop.Mouse.y);
   return y >= kMenuTop && y <= kMenuBottom;
 }
 
@@ -50,24 +51,20 @@ bool PointerOnMenuRows() {
 
 void DrawRoleBar(int16_t role) {
   const RoleEntry& entry = RoleTable[role];
-  for (int16_t y = static_cast<int16_t>(entry.y - 1); y <= entry.y + 7; ++y) {
-    for (int16_t x = kBarLeft; x <= kBarRight; ++x) vga::PutPixel(x, y, kBarColour);
-  }
+  vga::FillRectangle(kBarLeft, static_cast<int16_t>(entry.y - 1), kBarRight,
+                     static_cast<int16_t>(entry.y + 7), kBarColour);
   vga::DrawText(kNameColour, entry.name, entry.x, entry.y);
 }
 
 void EraseRoleBar(int16_t role) {
   const RoleEntry& entry = RoleTable[role];
-  for (int16_t y = static_cast<int16_t>(entry.y - 1); y <= entry.y + 7; ++y) {
-    for (int16_t x = kBarLeft; x <= kBarRight; ++x) {
-      vga::PutPixel(x, y, static_cast<uint8_t>(vga::GetBackPixel(x, y) + vga::HighlightShift));
-    }
-  }
+  vga::RepaintFromBackdrop(kBarLeft, static_cast<int16_t>(entry.y - 1), kBarRight,
+                           static_cast<int16_t>(entry.y + 7), true);
   vga::DrawText(kNameColour, entry.name, entry.x, entry.y);
 }
 
 void RoleMenu(int16_t& selection) {
-  DriverVariables& d = Driver;
+  form::LoopVariables& d = form::Loop;
   input::MouseState& mouse = d.Mouse;
 
   DrawRoleBar(selection);
@@ -86,11 +83,11 @@ void RoleMenu(int16_t& selection) {
       }
       if (platform::KeyPressed()) {
         d.LastKey = platform::ReadKey();
-        if (d.LastKey == input::kExtendedKey) {
+        if (d.LastKey == platform::kExtendedKey) {
           d.LastKey = platform::ReadKey();
-          if (d.LastKey == input::kUpKey) {
+          if (d.LastKey == platform::kUpKey) {
             selection = selection <= 1 ? 6 : static_cast<int16_t>(selection - 1);
-          } else if (d.LastKey == input::kDownKey) {
+          } else if (d.LastKey == platform::kDownKey) {
             selection = selection >= 6 ? 1 : static_cast<int16_t>(selection + 1);
           }
         }
@@ -109,14 +106,14 @@ void RoleMenu(int16_t& selection) {
         if (onMenu) input::MouseShow();
         d.PrevSelection = selection;
       }
-    } while (d.LastKey != input::kEscKey && d.LastKey != input::kEnterKey && mouse.left == 0 &&
-             mouse.right == 0);
-    if (d.LastKey != input::kEnterKey && (mouse.left != 0 || mouse.right != 0)) {
+    } while (d.LastKey != platform::kEscKey && d.LastKey != platform::kEnterKey &&
+             mouse.left == 0 && mouse.right == 0);
+    if (d.LastKey != platform::kEnterKey && (mouse.left != 0 || mouse.right != 0)) {
       if (HitTest(selection)) RoleMenuVariables.MenuClicked = 1;
     }
-  } while (RoleMenuVariables.MenuClicked != 1 && d.LastKey != input::kEscKey &&
-           d.LastKey != input::kEnterKey);
-  if (d.LastKey == input::kEscKey) selection = 0;
+  } while (RoleMenuVariables.MenuClicked != 1 && d.LastKey != platform::kEscKey &&
+           d.LastKey != platform::kEnterKey);
+  if (d.LastKey == platform::kEscKey) selection = 0;
 }
 
 }  // namespace app

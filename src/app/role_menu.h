@@ -12,7 +12,7 @@ struct RoleEntry {
   int16_t x;  // where DrawText puts the name
   int16_t y;
 };
-// Indexed by role 1..6; entry 0 is unused.
+// Indexed by role 1..6; entry 0 is unused. The names are the form's role names.
 extern const RoleEntry RoleTable[7];
 
 struct RoleMenuState {

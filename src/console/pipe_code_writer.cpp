@@ -2,33 +2,32 @@
 
 #include <cstdint>
 
-#include "app/run_time_error.h"
 #include "platform/platform.h"
+#include "runtime/run_time_error.h"
+#include "runtime/upper_case.h"
 
 namespace console {
 
 namespace {
 
 void Write(const char* bytes, std::size_t count) {
-  if (!platform::ConsoleWrite(bytes, count)) app::StopWithRunTimeError(app::kDiskWriteError);
+  if (!platform::ConsoleWrite(bytes, count))
+    runtime::StopWithRunTimeError(runtime::kDiskWriteError);
 }
 
 void WriteLineEnd() {
-  if (!platform::ConsoleWriteLineEnd()) app::StopWithRunTimeError(app::kDiskWriteError);
+  if (!platform::ConsoleWriteLineEnd()) runtime::StopWithRunTimeError(runtime::kDiskWriteError);
 }
 
 void SetColour(int nn) {
   const bool blink = nn > 15;
   if (!platform::ConsoleSetColour(static_cast<uint8_t>(nn % 16), blink)) {
-    app::StopWithRunTimeError(app::kDiskWriteError);
+    runtime::StopWithRunTimeError(runtime::kDiskWriteError);
   }
 }
 
 inline bool IsDigit(char c) {
   return c >= '0' && c <= '9';
-}
-inline char Upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
 }
 
 }  // namespace
@@ -54,7 +53,8 @@ void PipeCodeWriter(std::string_view text) {
     }
     const char first = text[i + 1];
     const char second = text[i + 2];
-    if (Upper(first) == 'L' && Upper(second) == 'N') {
+    if (runtime::UpperCase(static_cast<uint8_t>(first)) == 'L' &&
+        runtime::UpperCase(static_cast<uint8_t>(second)) == 'N') {
       WriteLineEnd();
     } else if (!IsDigit(first) || !IsDigit(second)) {
       Write(&text[i], 3);

@@ -53,8 +53,12 @@ struct RoleAnswers {
 // Every text empty, age 0, sysopFlag 'N'.
 extern const GeneralAnswers GeneralAnswersTemplate;
 extern const QuestionTable GeneralQuestions;
-// Indexed by role 1..6; entry 0 is unused.
+// Indexed by role 1..6; entry 0 is unused. A role's name, as the menu and the form's heading
+// show it, stands beside its questions.
 extern const QuestionTable RoleQuestions[7];
+inline constexpr std::string_view RoleNames[7] = {
+    "", "ARTIST", "WRITER", "CODER", "COURIER", "DISTRO SITE", "TRACKER",
+};
 
 // The working records. All zero at program start, as the program relies on: empty texts,
 // age 0, sysopFlag 0 until the template is copied in, and an ActiveRoleQuestions of empty

@@ -3,18 +3,20 @@
 #include <string>
 
 #include "form/form_model.h"
-#include "input/keys.h"
 #include "input/mouse.h"
 #include "platform/platform.h"
+#include "runtime/upper_case.h"
 #include "vga/font.h"
 #include "vga/frame_buffer.h"
+#include "vga/palette.h"
 
 namespace form {
 
 namespace {
 
-constexpr uint8_t kFieldColour = 255;
-constexpr uint8_t kFieldBackground = 253;
+constexpr uint8_t kFieldColour = vga::kTextWhite;
+// The cursor is drawn below the cell of the next character, and wiped in the field's colour.
+constexpr uint8_t kFieldBackground = vga::kBandBlue;
 
 struct Field {
   int x;
@@ -86,12 +88,12 @@ void EditLine(BoundedText<255>& text, std::string_view allowed, uint8_t maxLengt
   platform::SetCloseMeaning(platform::CloseMeaning::kEnterThenEsc, true, UnsavedAnswers());
   uint8_t key = 0;
   do {
-    field.DrawCursor(position, kCursorColour);
+    field.DrawCursor(position, vga::kCursorColour);
     while (!platform::KeyPressed()) {
     }
     field.DrawCursor(position, kFieldBackground);
     key = platform::ReadKey();
-    if (key >= 'a' && key <= 'z') key = static_cast<uint8_t>(key - 32);
+    key = runtime::UpperCase(key);
 
     if (key >= 32) {
       const char typed = static_cast<char>(key);
@@ -110,33 +112,33 @@ void EditLine(BoundedText<255>& text, std::string_view allowed, uint8_t maxLengt
           ++position;
         }
       }
-    } else if (key == input::kBackspaceKey) {
+    } else if (key == platform::kBackspaceKey) {
       if (position > 1) {
         --position;
         field.CloseGap(position + 1, end);
         --end;
       }
-    } else if (key == input::kExtendedKey) {
+    } else if (key == platform::kExtendedKey) {
       // The scan code is kept apart from the key, so that no extended key can end the edit the
       // way Enter or Esc does.
       const uint8_t scanCode = platform::ReadKey();
       switch (scanCode) {
-        case input::kHomeKey:
+        case platform::kHomeKey:
           position = 1;
           break;
-        case input::kEndKey:
+        case platform::kEndKey:
           position = end;
           break;
-        case input::kLeftKey:
+        case platform::kLeftKey:
           if (position > 1) --position;
           break;
-        case input::kRightKey:
+        case platform::kRightKey:
           if (position < end) ++position;
           break;
-        case input::kInsKey:
+        case platform::kInsKey:
           insert = !insert;
           break;
-        case input::kDelKey:
+        case platform::kDelKey:
           if (position < end) {
             field.CloseGap(position + 1, end);
             --end;
@@ -148,9 +150,9 @@ void EditLine(BoundedText<255>& text, std::string_view allowed, uint8_t maxLengt
     }
     // An overwrite at the end of the text makes it one longer.
     if (position > end) end = position;
-  } while (key != input::kEnterKey && key != input::kEscKey);
+  } while (key != platform::kEnterKey && key != platform::kEscKey);
 
-  if (key == input::kEscKey) {
+  if (key == platform::kEscKey) {
     field.ShowText(original);
   } else {
     int length = field.maxLength;

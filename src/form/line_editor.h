@@ -9,8 +9,6 @@
 
 namespace form {
 
-inline constexpr uint8_t kCursorColour = 1;  // black, drawn below the cell of the next character
-
 // Edits text in a field of maxLength cells whose first cell starts at column x + 5, glyph rows
 // y + 1 .. y + 5. Only characters in allowed are taken, letters upper-cased first. Enter
 // stores the result without its trailing spaces; Esc leaves text as it was and redraws it.

@@ -2,37 +2,29 @@
 
 #include <string_view>
 
-#include "app/driver_variables.h"
 #include "form/form_model.h"
 #include "form/line_editor.h"
+#include "form/loop_variables.h"
 #include "form/page_layout.h"
-#include "input/keys.h"
+#include "form/row_geometry.h"
 #include "input/mouse.h"
 #include "platform/platform.h"
 #include "vga/font.h"
+#include "vga/palette.h"
 
 namespace form {
 
 namespace {
 
-// A click edits only when the halved pointer x lies in this zone; hovering needs only a halved
-// x above kHoverMinColumn.
-constexpr int kClickZoneLeft = 100;
-constexpr int kClickZoneRight = 215;
-constexpr int kHoverMinColumn = 15;
-
 constexpr uint16_t kEditPauseMs = 200;
 constexpr uint16_t kTogglePauseMs = 400;
 
-// The pointer lines that select a row: from one line above its pointer line to seven below.
 bool InGeneralHoverBand(int row, int y) {
-  return y >= 9 * row + 19 && y <= 9 * row + 27;
+  return InHoverBand(GeneralPointerLine(row), y);
 }
 
 bool InRoleHoverBand(int row, int y) {
-  if (row <= 8) return y >= 9 * row + 19 && y <= 9 * row + 27;
-  if (row <= 11) return y >= 18 * row - 56 && y <= 18 * row - 48;
-  return y >= 9 * row + 44 && y <= 9 * row + 52;
+  return InHoverBand(RolePointerLine(row), y);
 }
 
 struct Page {
@@ -64,7 +56,7 @@ bool ButtonDown(const input::MouseState& mouse) {
 // the conditions are tested left to right and stop at the first that fails, and no input
 // request is added or left out, so that a scripted run sees exactly the requests it expects.
 void RunPage(const Page& page) {
-  app::DriverVariables& driver = app::Driver;
+  form::LoopVariables& driver = form::Loop;
   input::MouseState& mouse = driver.Mouse;
 
   // Keys typed before the page opened are not meant for it; a close is, once the page waits.
@@ -91,13 +83,13 @@ void RunPage(const Page& page) {
       }
       if (platform::KeyPressed()) {
         driver.LastKey = platform::ReadKey();
-        if (driver.LastKey == input::kExtendedKey) {
+        if (driver.LastKey == platform::kExtendedKey) {
           driver.LastKey = platform::ReadKey();
-          if (driver.LastKey == input::kUpKey) {
+          if (driver.LastKey == platform::kUpKey) {
             driver.Selection =
                 driver.Selection <= 1 ? page.rows : static_cast<int16_t>(driver.Selection - 1);
           }
-          if (driver.LastKey == input::kDownKey) {
+          if (driver.LastKey == platform::kDownKey) {
             driver.Selection = driver.Selection >= page.rows
                                    ? int16_t{1}
                                    : static_cast<int16_t>(driver.Selection + 1);
@@ -120,18 +112,18 @@ void RunPage(const Page& page) {
         input::MouseShow();
         driver.PrevSelection = driver.Selection;
       }
-    } while (driver.LastKey != kEscKey && driver.LastKey != input::kEnterKey &&
+    } while (driver.LastKey != kEscKey && driver.LastKey != platform::kEnterKey &&
              driver.LastKey != page.pageKey && !ButtonDown(mouse));
 
     if (ButtonDown(mouse)) {
       const int column = mouse.x / 2;
       if (page.inHoverBand(driver.Selection, mouse.y) && column >= kClickZoneLeft &&
           column <= kClickZoneRight) {
-        driver.LastKey = input::kEnterKey;
+        driver.LastKey = platform::kEnterKey;
       }
       input::MouseGetState(mouse);
     }
-    if (driver.LastKey == input::kEnterKey) {
+    if (driver.LastKey == platform::kEnterKey) {
       page.edit(static_cast<uint8_t>(driver.Selection));
       platform::SetCloseMeaning(platform::CloseMeaning::kEsc, false, UnsavedAnswers());
     }
@@ -142,8 +134,8 @@ void RunPage(const Page& page) {
 // button still held is read afresh by the next poll and opens the edit again.
 void EndEdit() {
   platform::SetCloseMeaning(platform::CloseMeaning::kLater, false, UnsavedAnswers());
-  app::Driver.Mouse.left = 0;
-  app::Driver.Mouse.right = 0;
+  form::Loop.Mouse.left = 0;
+  form::Loop.Mouse.right = 0;
   platform::WaitMilliseconds(kEditPauseMs);
 }
 
@@ -151,12 +143,12 @@ void EndEdit() {
 
 void RunGeneralPage() {
   RunPage(kGeneralPage);
-  if (app::Driver.LastKey == kGeneralPageKey) ++app::Driver.CurrentPage;
+  if (form::Loop.LastKey == kGeneralPageKey) ++form::Loop.CurrentPage;
 }
 
 void RunRolePage() {
   RunPage(kRolePage);
-  if (app::Driver.LastKey == kRolePageKey) app::Driver.CurrentPage = 1;
+  if (form::Loop.LastKey == kRolePageKey) form::Loop.CurrentPage = 1;
 }
 
 void EditGeneralRow(uint8_t row) {
@@ -165,18 +157,22 @@ void EditGeneralRow(uint8_t row) {
   if (row == 4) {
     // The age is edited as its digits, so an age not given starts as the text 0.
     BoundedText<255> work = IntToText(answers.age);
-    EditLine(work, DigitChars, 2, 56, 129);
+    EditLine(work, DigitChars, 2, static_cast<uint8_t>(GeneralRowLine(row)),
+             static_cast<uint8_t>(FieldX(kGeneralAnswerX)));
     answers.age = static_cast<uint8_t>(DigitsToInt(work.View()));
   } else if (row == 10) {
     answers.sysopFlag = answers.sysopFlag == 'N' ? 'Y' : 'N';
-    vga::DrawFieldText(kTextColour, std::string_view(&answers.sysopFlag, 1), 129, 110);
+    vga::DrawFieldText(vga::kTextWhite, std::string_view(&answers.sysopFlag, 1),
+                       static_cast<int16_t>(FieldX(kGeneralAnswerX)),
+                       static_cast<int16_t>(GeneralRowLine(row)));
     platform::WaitMilliseconds(kTogglePauseMs);
   } else {
     BoundedText<40>& field = *GeneralTextField(row);
     BoundedText<255> work{};
     work.Store(field.View());
     EditLine(work, GeneralRowChars(row), GeneralQuestions.rows[row].maxLength,
-             static_cast<uint8_t>(9 * row + 20), 129);
+             static_cast<uint8_t>(GeneralRowLine(row)),
+             static_cast<uint8_t>(FieldX(kGeneralAnswerX)));
     field.Store(work.View());
   }
   EndEdit();
@@ -185,14 +181,8 @@ void EditGeneralRow(uint8_t row) {
 void EditRoleRow(uint8_t row) {
   if (row < 1 || row > kRoleRows) return;
   // The field's cells fall on the places between the brackets of the shown answer.
-  int x = 14;
-  int y = 9 * row + 45;
-  if (row <= 8) {
-    x = 194;
-    y = 9 * row + 20;
-  } else if (row <= 11) {
-    y = 18 * row - 53;
-  }
+  const int x = FieldX(RoleAnswerX(row));
+  const int y = RoleAnswerLine(row);
   BoundedText<70>& answer = Form.RoleAnswers.answer[row];
   BoundedText<255> work{};
   work.Store(answer.View());

@@ -1,18 +1,18 @@
 // The two page loops of the form and their edit dispatchers. A loop draws its page, moves the
 // selection with Up, Down and the pointer, edits the selected row on Enter or a click, and
-// returns on its page key or on Esc, leaving the key in app::Driver.LastKey.
+// returns on its page key or on Esc, leaving the key in form::Loop.LastKey.
 #pragma once
 
 #include <cstdint>
 
-#include "input/keys.h"
+#include "platform/platform.h"
 
 namespace form {
 
-// Values of app::Driver.LastKey when a loop returns.
-inline constexpr uint8_t kEscKey = input::kEscKey;
-inline constexpr uint8_t kGeneralPageKey = input::kPgUpKey;  // and also a typed "I"
-inline constexpr uint8_t kRolePageKey = input::kPgDnKey;     // and also a typed "Q"
+// Values of form::Loop.LastKey when a loop returns.
+inline constexpr uint8_t kEscKey = platform::kEscKey;
+inline constexpr uint8_t kGeneralPageKey = platform::kPgUpKey;  // and also a typed "I"
+inline constexpr uint8_t kRolePageKey = platform::kPgDnKey;     // and also a typed "Q"
 
 // Page 1. Returns on Esc, or on its page key after adding 1 to CurrentPage.
 void RunGeneralPage();

@@ -3,8 +3,10 @@
 #include <string>
 
 #include "form/form_model.h"
+#include "form/row_geometry.h"
 #include "vga/font.h"
 #include "vga/frame_buffer.h"
+#include "vga/palette.h"
 
 namespace form {
 
@@ -13,17 +15,21 @@ namespace {
 // Normal rows go back to the lit backdrop, which is what the main panel shows after the driver
 // highlighted it.
 void PaintBand(int left, int right, int top, int bottom, bool selected) {
-  for (int y = top; y <= bottom; ++y) {
-    for (int x = left; x <= right; ++x) {
-      const auto px = static_cast<int16_t>(x);
-      const auto py = static_cast<int16_t>(y);
-      const uint8_t colour =
-          selected ? kBandColour
-                   : static_cast<uint8_t>(vga::GetBackPixel(px, py) + vga::HighlightShift);
-      vga::PutPixel(px, py, colour);
-    }
+  const auto l = static_cast<int16_t>(left);
+  const auto t = static_cast<int16_t>(top);
+  const auto r = static_cast<int16_t>(right);
+  const auto b = static_cast<int16_t>(bottom);
+  if (selected) {
+    vga::FillRectangle(l, t, r, b, vga::kBandBlue);
+  } else {
+    vga::RepaintFromBackdrop(l, t, r, b, true);
   }
 }
+
+// A band reaches a little left of its prompt and to the panel's right edge.
+constexpr int kGeneralBandRight = 300;
+constexpr int kRoleBandRight = 307;
+constexpr int kLongRoleBandLeft = 14;
 
 void DrawString(uint8_t colour, std::string_view text, int x, int y) {
   vga::DrawText(colour, text, static_cast<int16_t>(x), static_cast<int16_t>(y));
@@ -33,11 +39,12 @@ void DrawGeneralRow(uint8_t row, bool selected) {
   if (row < 1 || row > kGeneralRows) return;
   const Question& question = GeneralQuestions.rows[row];
   const int width = 4 * question.prompt.length;
-  const int y = 9 * row + 20;
-  PaintBand(123 - width, 300, y, y + 6, selected);
-  DrawString(kTextColour, question.prompt.View(), 120 - width, y);
-  DrawString(kTextColour,
-             AnswerDisplayText(GeneralAnswerText(row).View(), question.maxLength).View(), 125, y);
+  const int y = GeneralRowLine(row);
+  PaintBand(kGeneralPromptEnd + 3 - width, kGeneralBandRight, y, y + 6, selected);
+  DrawString(vga::kTextWhite, question.prompt.View(), kGeneralPromptEnd - width, y);
+  DrawString(vga::kTextWhite,
+             AnswerDisplayText(GeneralAnswerText(row).View(), question.maxLength).View(),
+             kGeneralAnswerX, y);
 }
 
 void DrawRoleRow(uint8_t row, bool selected) {
@@ -45,28 +52,26 @@ void DrawRoleRow(uint8_t row, bool selected) {
   const Question& question = Form.ActiveRoleQuestions.rows[row];
   const BoundedText<255> shown =
       AnswerDisplayText(Form.RoleAnswers.answer[row].View(), question.maxLength);
-  if (row <= 8) {
+  const int y = RoleRowLine(row);
+  const int answerY = RoleAnswerLine(row);
+  if (row <= kLastShortRoleRow) {
     const int width = 4 * question.prompt.length;
-    const int y = 9 * row + 20;
-    PaintBand(188 - width, 307, y, y + 6, selected);
-    DrawString(kTextColour, question.prompt.View(), 184 - width, y);
-    DrawString(kTextColour, shown.View(), 190, y);
-  } else if (row <= 11) {
-    // Two lines: the prompt at the panel's left edge and the answer of up to 70 places below.
-    const int y = 18 * row - 61;
+    PaintBand(kShortRolePromptEnd + 4 - width, kRoleBandRight, y, y + 6, selected);
+    DrawString(vga::kTextWhite, question.prompt.View(), kShortRolePromptEnd - width, y);
+    DrawString(vga::kTextWhite, shown.View(), kShortRoleAnswerX, answerY);
+  } else if (row <= kLastTwoLineRoleRow) {
     if (selected) {
-      PaintBand(14, 307, y + 8, y + 14, true);
+      PaintBand(kLongRoleBandLeft, kRoleBandRight, answerY, answerY + 6, true);
     } else {
-      PaintBand(14, 307, y, y + 6, false);
-      DrawString(kTextColour, question.prompt.View(), 10, y);
-      PaintBand(14, 307, y + 7, y + 14, false);
+      PaintBand(kLongRoleBandLeft, kRoleBandRight, y, y + 6, false);
+      DrawString(vga::kTextWhite, question.prompt.View(), kLongRoleX, y);
+      PaintBand(kLongRoleBandLeft, kRoleBandRight, y + 7, answerY + 6, false);
     }
-    DrawString(kTextColour, shown.View(), 10, y + 8);
+    DrawString(vga::kTextWhite, shown.View(), kLongRoleX, answerY);
   } else {
-    const int y = 9 * row + 45;
-    PaintBand(14, 307, y, y + 6, selected);
-    if (!selected) DrawString(kTextColour, question.prompt.View(), 10, y);
-    DrawString(kTextColour, shown.View(), 10, y);
+    PaintBand(kLongRoleBandLeft, kRoleBandRight, y, y + 6, selected);
+    if (!selected) DrawString(vga::kTextWhite, question.prompt.View(), kLongRoleX, y);
+    DrawString(vga::kTextWhite, shown.View(), kLongRoleX, answerY);
   }
 }
 
@@ -112,10 +117,10 @@ void DrawRoleRowNormal(uint8_t row) {
 
 void DrawPageFooter(int16_t page) {
   if (page != 1 && page != 2) return;
-  DrawString(kRuleColour, std::string(73, '-'), 10, 176);
-  DrawString(kFooterColour, page == 1 ? "PAGE [1 OF 2]" : "PAGE [2 OF 2]", 250, 181);
-  DrawString(kFooterColour, page == 1 ? "[PRESS PGUP FOR PAGE 2]" : "[PRESS PGDN FOR PAGE 1]", 10,
-             181);
+  vga::DrawRule(176);
+  DrawString(vga::kHeadingWhite, page == 1 ? "PAGE [1 OF 2]" : "PAGE [2 OF 2]", 250, 181);
+  DrawString(vga::kHeadingWhite, page == 1 ? "[PRESS PGUP FOR PAGE 2]" : "[PRESS PGDN FOR PAGE 1]",
+             10, 181);
 }
 
 }  // namespace form

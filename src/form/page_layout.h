@@ -10,12 +10,6 @@
 
 namespace form {
 
-// Palette entries the pages are drawn with.
-inline constexpr uint8_t kTextColour = 255;    // prompts and answers
-inline constexpr uint8_t kBandColour = 253;    // the band behind the selected row
-inline constexpr uint8_t kRuleColour = 254;    // the footer's dashed rule
-inline constexpr uint8_t kFooterColour = 252;  // page number and key hint
-
 // "[" + answer + dots up to maxLength + "]"; an answer of maxLength characters gets no dots.
 BoundedText<255> AnswerDisplayText(std::string_view answer, uint8_t maxLength);
 // The text a page-1 row shows between its brackets: the age only when above 0, the sysop

@@ -1,7 +1,5 @@
 #include "output/application_file.h"
 
-#include "app/driver_variables.h"
-#include "app/role_menu.h"
 #include "form/form_model.h"
 #include "platform/platform.h"
 
@@ -39,7 +37,7 @@ std::string LastFileError() {
 std::string_view RoleWord(int16_t role) {
   if (role < 1 || role > 6) return {};
   if (role == 5) return "DISTRO";
-  return app::RoleTable[role].name;
+  return form::RoleNames[role];
 }
 
 std::string ApplicationFileName(int16_t role) {
@@ -48,11 +46,11 @@ std::string ApplicationFileName(int16_t role) {
   return name;
 }
 
-std::string ApplicationFileText() {
+std::string ApplicationFileText(int16_t role) {
   const form::GeneralAnswers& general = form::Form.GeneralAnswers;
   const form::RoleAnswers& answers = form::Form.RoleAnswers;
   const form::QuestionTable& questions = form::Form.ActiveRoleQuestions;
-  const std::string_view role = RoleWord(app::Driver.ChosenRole);
+  const std::string_view word = RoleWord(role);
   const platform::Date today = platform::Today();
 
   Lines file;
@@ -66,7 +64,7 @@ std::string ApplicationFileText() {
   file.Add(title);
   file.Add("created by quor appgen");
   file.Rule(kLineRule);
-  file.Add(std::string(kRoleWordEnd - role.size(), ' '), role);
+  file.Add(std::string(kRoleWordEnd - word.size(), ' '), word);
   file.Rule(kDotRule);
   file.Add("");
 
@@ -103,13 +101,13 @@ std::string ApplicationFileText() {
   return std::move(file.text);
 }
 
-bool WriteApplicationFile() {
-  const std::string name = ApplicationFileName(app::Driver.ChosenRole);
+bool WriteApplicationFile(int16_t role) {
+  const std::string name = ApplicationFileName(role);
   std::string reason;
-  if (RoleWord(app::Driver.ChosenRole).empty()) {
+  if (RoleWord(role).empty()) {
     reason = "no role chosen";
   } else {
-    const std::string content = ApplicationFileText();
+    const std::string content = ApplicationFileText(role);
     const platform::FileHandle file = platform::FileCreate(name.c_str());
     if (file == platform::kNoFile) {
       reason = LastFileError();

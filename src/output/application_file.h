@@ -15,13 +15,13 @@ std::string_view RoleWord(int16_t role);
 // current one.
 std::string ApplicationFileName(int16_t role);
 
-// The whole content of the file for app::Driver.ChosenRole and the form's records: code page
-// 437 bytes, CR LF after every line.
-std::string ApplicationFileText();
+// The whole content of the file for the role and the form's records: code page 437 bytes,
+// CR LF after every line.
+std::string ApplicationFileText(int16_t role);
 
-// Writes the file for app::Driver.ChosenRole, replacing any file of that name, and tells
+// Writes the file for the role, replacing any file of that name, and tells
 // whether it was written completely. On failure one line naming the file and the reason goes
 // to standard error; the screen is left to the caller.
-bool WriteApplicationFile();
+bool WriteApplicationFile(int16_t role);
 
 }  // namespace output

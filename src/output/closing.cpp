@@ -8,23 +8,26 @@
 #include "vga/font.h"
 #include "vga/frame_buffer.h"
 #include "vga/highlight.h"
+#include "vga/palette.h"
 
 namespace output {
 
 namespace {
 
-constexpr uint8_t kTextColour = 252;
-constexpr uint8_t kRuleColour = 254;
+constexpr uint8_t kTextColour = vga::kHeadingWhite;
 
 // Line k of group g stands at 15 + 9 * (k + g): an empty line's worth between groups.
 constexpr int16_t kInstructionY[14] = {0, 24, 33, 42, 60, 69, 78, 87, 105, 114, 132, 141, 150, 168};
 
-constexpr std::string_view kRule =
-    "-------------------------------------------------------------------------";
+// Both banner lines open with three rule characters fading from bright blue to grey.
+constexpr std::string_view kBannerLead = "|09\xC4|01\xC4|08\xC4 ";
 
-constexpr std::string_view kBannerFirstLine =
-    "|09\xC4|01\xC4|08\xC4 qu|01o|08r application generator 12|01/|0802|01/|0896 by "
-    "kestrim|01/|08qu|01o|08r|LN";
+std::string FirstBannerLine() {
+  std::string line(kBannerLead);
+  line.append(
+      "qu|01o|08r application generator 12|01/|0802|01/|0896 by kestrim|01/|08qu|01o|08r|LN");
+  return line;
+}
 
 }  // namespace
 
@@ -48,7 +51,8 @@ std::string BoardPhoneLine() {
 
 std::string CommentsBannerLine() {
   // The separators of the address show in colour 1 and its parts in colour 8.
-  std::string line = "|09\xC4|01\xC4|08\xC4 send comments to ";
+  std::string line(kBannerLead);
+  line.append("send comments to ");
   for (char c : kCommentsEmail) {
     if (c == '@' || c == '.') {
       line.append("|01").push_back(c);
@@ -80,7 +84,7 @@ void ShowSubmissionInstructions() {
       "      THANKS FOR TAKING THE TIME TO APPLY. CYA ON DA QUOR SIDE!",
   };
   for (int k = 1; k <= 13; ++k) vga::DrawText(kTextColour, lines[k], 10, kInstructionY[k]);
-  vga::DrawText(kRuleColour, kRule, 10, 176);
+  vga::DrawRule(176);
   vga::DrawText(kTextColour, "YOUR APPLICATION HAS BEEN SAVED. PRESS ANY KEY TO QUIT", 40, 181);
   platform::SetCloseMeaning(platform::CloseMeaning::kEsc, false, false);
   platform::ReadKey();
@@ -98,7 +102,7 @@ void ShowFarewell() {
   }
   vga::FadeToBlack(true);
   platform::SetTextMode();
-  console::PipeCodeWriter(kBannerFirstLine);
+  console::PipeCodeWriter(FirstBannerLine());
   console::PipeCodeWriter(CommentsBannerLine());
 }
 

@@ -1,6 +1,7 @@
 #include "vga/font.h"
 
 #include "vga/frame_buffer.h"
+#include "vga/palette.h"
 
 namespace vga {
 
@@ -134,18 +135,24 @@ void DrawText(uint8_t colour, std::string_view text, int16_t x, int16_t y) {
   }
 }
 
+void DrawRule(int16_t y) {
+  constexpr std::string_view kRule =
+      "-------------------------------------------------------------------------";
+  DrawText(kRuleBlue, kRule, 10, y);
+}
+
 void DrawFieldText(uint8_t colour, std::string_view text, int16_t x, int16_t y) {
   for (std::size_t k = 1; k <= text.size(); ++k) {
     const uint8_t glyph = MapFontChar(static_cast<uint8_t>(text[k - 1]), true);
     // Without a glyph (such as "/" or "!") the box is still written whole, all in the field
-    // colour 253, so nothing of the old picture shows through an edited field.
+    // band colour, so nothing of the old picture shows through an edited field.
     const bool known = HasGlyph(glyph);
     const int left = x + 4 * static_cast<int>(k);
     for (int row = 1; row <= 5; ++row) {
       for (int column = 1; column <= 3; ++column) {
         const bool on = known && CellOn(glyph, column, row);
         PutPixel(static_cast<int16_t>(left + column), static_cast<int16_t>(y + row),
-                 on ? colour : 253);
+                 on ? colour : kBandBlue);
       }
     }
   }

@@ -18,7 +18,9 @@ uint8_t MapFontChar(uint8_t character, bool field);
 
 // Transparent: only the glyph's pixels are set.
 void DrawText(uint8_t colour, std::string_view text, int16_t x, int16_t y);
-// Opaque on colour 253, spaces shown as dots: the drawing of editable fields.
+// The dashed rule of the main panel: 73 dashes from column 10, in the rule colour.
+void DrawRule(int16_t y);
+// Opaque on the band colour, spaces shown as dots: the drawing of editable fields.
 void DrawFieldText(uint8_t colour, std::string_view text, int16_t x, int16_t y);
 
 }  // namespace vga

@@ -2,8 +2,9 @@
 
 #include <cstring>
 
-#include "app/run_time_error.h"
 #include "platform/platform.h"
+#include "runtime/run_time_error.h"
+#include "vga/palette.h"
 
 namespace vga {
 
@@ -27,7 +28,7 @@ void InitRowOffsets() {
 
 void AllocBackBuffer() {
   Frames.BackBuffer = static_cast<FrameBuffer>(platform::AllocateMemory(kBufferBytes));
-  if (Frames.BackBuffer == nullptr) app::StopWithRunTimeError(app::kHeapOverflow);
+  if (Frames.BackBuffer == nullptr) runtime::StopWithRunTimeError(runtime::kHeapOverflow);
 }
 
 void FreeBackBuffer() {
@@ -59,6 +60,21 @@ uint8_t GetScreenPixel(int16_t x, int16_t y) {
 
 uint8_t GetBackPixel(int16_t x, int16_t y) {
   return OnBuffer(x, y) ? Frames.BackBuffer[Frames.RowOffsets[y] + x] : 0;
+}
+
+void FillRectangle(int16_t left, int16_t top, int16_t right, int16_t bottom, uint8_t colour) {
+  for (int16_t y = top; y <= bottom; ++y) {
+    for (int16_t x = left; x <= right; ++x) PutPixel(x, y, colour);
+  }
+}
+
+void RepaintFromBackdrop(int16_t left, int16_t top, int16_t right, int16_t bottom, bool lit) {
+  const uint8_t shift = lit ? kHighlightShift : 0;
+  for (int16_t y = top; y <= bottom; ++y) {
+    for (int16_t x = left; x <= right; ++x) {
+      PutPixel(x, y, static_cast<uint8_t>(GetBackPixel(x, y) + shift));
+    }
+  }
 }
 
 void CopyBuffer(const uint8_t* source, FrameBuffer destination) {

@@ -11,10 +11,6 @@ inline constexpr int kWidth = 320;
 inline constexpr int kHeight = 200;
 inline constexpr int kBufferBytes = kWidth * kHeight;
 
-// A pixel inside a lit panel holds its backdrop value plus this, so it shows through the
-// highlight copy of the palette.
-inline constexpr uint8_t HighlightShift = 124;
-
 using FrameBuffer = uint8_t*;
 
 struct FrameBufferState {
@@ -40,6 +36,12 @@ uint8_t GetScreenPixel(int16_t x, int16_t y);
 uint8_t GetBackPixel(int16_t x, int16_t y);
 
 void CopyBuffer(const uint8_t* source, FrameBuffer destination);
+// Rectangles on the Screen, both corners included, painted row by row. A repaint copies the
+// BackBuffer's backdrop, with the highlight shift when lit, so that the part shows as the lit
+// panel or the plain backdrop around it.
+void FillRectangle(int16_t left, int16_t top, int16_t right, int16_t bottom, uint8_t colour);
+void RepaintFromBackdrop(int16_t left, int16_t top, int16_t right, int16_t bottom, bool lit);
+
 // Both end points included, clipped to the buffer.
 void DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour, FrameBuffer buffer);
 

@@ -2,6 +2,7 @@
 
 #include "platform/platform.h"
 #include "vga/frame_buffer.h"
+#include "vga/palette.h"
 
 namespace vga {
 
@@ -13,9 +14,6 @@ const Region HighlightRegions[3] = {
 
 namespace {
 
-constexpr int kFirstCopy = 125;
-constexpr int kLastCopy = 251;
-
 uint8_t Clamp63(unsigned value) {
   return static_cast<uint8_t>(value > 63 ? 63 : value);
 }
@@ -26,9 +24,9 @@ void BrightenHighlight(int16_t step) {
   const uint8_t amount = static_cast<uint8_t>(step);
   // Sources are read back from the palette as it is being rewritten, so the last three copy
   // entries (whose sources 125..127 are copies themselves) come out brightened twice.
-  for (int i = kFirstCopy; i <= kLastCopy; ++i) {
+  for (int i = kHighlightFirst; i <= kHighlightLast; ++i) {
     uint8_t r, g, b;
-    platform::GetPaletteEntry(static_cast<uint8_t>(i - HighlightShift), r, g, b);
+    platform::GetPaletteEntry(static_cast<uint8_t>(i - kHighlightShift), r, g, b);
     r = Clamp63(static_cast<uint8_t>(r + amount));
     g = Clamp63(static_cast<uint8_t>(g + amount));
     b = Clamp63(static_cast<uint8_t>(b + amount));
@@ -46,10 +44,10 @@ void FadeInHighlight() {
 void FadeOutHighlight(bool wait) {
   for (int pass = 0; pass < 64; ++pass) {
     if (wait) platform::WaitRetrace();
-    for (int j = kFirstCopy; j <= kLastCopy; ++j) {
+    for (int j = kHighlightFirst; j <= kHighlightLast; ++j) {
       uint8_t r, g, b, baseR, baseG, baseB;
       platform::GetPaletteEntry(static_cast<uint8_t>(j), r, g, b);
-      platform::GetPaletteEntry(static_cast<uint8_t>(j - HighlightShift), baseR, baseG, baseB);
+      platform::GetPaletteEntry(static_cast<uint8_t>(j - kHighlightShift), baseR, baseG, baseB);
       if (r > baseR) --r;
       if (g > baseG) --g;
       if (b > baseB) --b;
@@ -86,19 +84,15 @@ void ShiftRegion(int region, uint8_t shift) {
 }  // namespace
 
 void HighlightRegion(int region) {
-  ShiftRegion(region, HighlightShift);
+  ShiftRegion(region, kHighlightShift);
 }
 
 void UnhighlightRegion(int region) {
-  ShiftRegion(region, static_cast<uint8_t>(256 - HighlightShift));
+  ShiftRegion(region, static_cast<uint8_t>(256 - kHighlightShift));
 }
 
 void RestorePanel() {
-  for (int16_t y = 25; y <= 190; ++y) {
-    for (int16_t x = 10; x <= 309; ++x) {
-      PutPixel(x, y, static_cast<uint8_t>(GetBackPixel(x, y) + HighlightShift));
-    }
-  }
+  RepaintFromBackdrop(10, 25, 309, 190, true);
 }
 
 }  // namespace vga

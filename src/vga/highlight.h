@@ -1,5 +1,5 @@
-// Lit panels and fades, done through the palette: entries 125..251 are a copy of the backdrop
-// entries 1..127 that can be brightened and faded without touching a pixel.
+// Lit panels and fades, done through the palette's highlight copy of the backdrop's ramp
+// (vga/palette.h), so that a panel is brightened and faded without touching a pixel.
 #pragma once
 
 #include <cstdint>

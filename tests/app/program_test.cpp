@@ -6,11 +6,12 @@
 #include <string>
 
 #include "app/driver.h"
-#include "app/driver_variables.h"
+#include "form/loop_variables.h"
 #include "platform/headless/headless_machine.h"
 #include "platform/headless/replay.h"
 #include "support/png_image.h"
 #include "support/scratch_directory.h"
+#include "support/test_date.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ headless::ReplayResult RunScript(std::string_view script, bool mouse = true, boo
   options.mouseInstalled = mouse;
   options.consoleColour = colour;
   options.dateFixed = true;
-  options.date = {1996, 12, 2};
+  options.date = kTestDate;
   return headless::Replay(script, "test.script", options, app::RunProgram);
 }
 
@@ -52,7 +53,7 @@ TEST_F(ProgramTest, EscInTheMenuFadesAwayToTheBanner) {
   EXPECT_EQ(result.left, 0);
   EXPECT_EQ(headless::ConsoleText(), kBannerPlain);
   EXPECT_FALSE(headless::InGraphicsMode());
-  EXPECT_EQ(app::Driver.ChosenRole, 0);
+  EXPECT_EQ(form::Loop.ChosenRole, 0);
   EXPECT_TRUE(std::filesystem::is_empty(directory.path()));
   for (int i = 1; i < 256; ++i) {
     uint8_t r, g, b;
@@ -126,7 +127,7 @@ TEST_F(ProgramTest, ScriptRunningOutCutsTheRunOff) {
   const auto result = RunScript("key Down\n");
   EXPECT_EQ(result.status, 3);
   EXPECT_EQ(result.frames, 10);
-  EXPECT_EQ(app::Driver.Selection, 2);
+  EXPECT_EQ(form::Loop.Selection, 2);
 }
 
 }  // namespace

@@ -6,71 +6,77 @@
 #include <string>
 
 #include "app/driver.h"
-#include "app/driver_variables.h"
+#include "form/loop_variables.h"
 #include "platform/headless/headless_machine.h"
 #include "platform/headless/replay.h"
 #include "support/scratch_directory.h"
+#include "support/screen.h"
 #include "vga/frame_buffer.h"
 
 namespace {
 
+using headless::Lines;
+using headless::Steps;
+
 class RoleMenuTest : public ::testing::Test {
  protected:
-  // Runs the script and returns the role the menu ended with. The form that follows a chosen
-  // role waits for input the script does not give, so those runs are cut off there.
-  int ChosenRole(std::string_view script, bool mouse = true) {
-    headless::ReplayOptions options;
-    options.mouseInstalled = mouse;
-    result = headless::Replay(script, "menu.script", options, app::RunProgram);
-    return app::Driver.ChosenRole;
-  }
-  static uint8_t Pixel(int x, int y) { return headless::ScreenPixels()[y * 320 + x]; }
-
   ScratchDirectory directory;
-  headless::ReplayResult result{};
 };
 
-TEST_F(RoleMenuTest, KeysMoveTheBarAroundTheEnds) {
-  EXPECT_EQ(ChosenRole("key Up\nkey Enter\n"), 6);
-  EXPECT_EQ(ChosenRole("key Up\nkey Down\nkey Enter\n"), 1);
-  EXPECT_EQ(ChosenRole("key Down\nkey Down\nkey Down\nkey Down\nkey Enter\n"), 5);
-  // Keys other than Up, Down, Enter and Esc change nothing, H and P included.
-  EXPECT_EQ(ChosenRole("key H\nkey P\nkey PgDn\nkey x\nkey Enter\n"), 1);
-  EXPECT_EQ(ChosenRole("key Esc\n"), 0);
-  EXPECT_EQ(result.status, 0);
-}
-
-TEST_F(RoleMenuTest, TheKeyboardAloneWorksWithoutAMouse) {
-  EXPECT_EQ(ChosenRole("mouse 150 103\nclick left\nkey Down\nkey Enter\n", false), 2);
-}
-
-TEST_F(RoleMenuTest, PointerSelectsByHoveringAndConfirmsByClicking) {
-  // Moving off every bar keeps the last selection.
-  EXPECT_EQ(ChosenRole("mouse 150 85\nmouse 10 150\nkey Enter\n"), 2);
-  // A resting pointer outvotes the arrows.
-  EXPECT_EQ(ChosenRole("mouse 150 94\nkey Down\nkey Up\nkey Enter\n"), 3);
-  EXPECT_EQ(ChosenRole("mouse 150 103\nclick left\n"), 4);
-  EXPECT_EQ(ChosenRole("mouse 215 119\nclick right\n"), 6);
-  // The middle button does nothing; a click off the bars does nothing.
-  EXPECT_EQ(ChosenRole("mouse 150 103\nclick middle\nkey Esc\n"), 0);
-  EXPECT_EQ(ChosenRole("mouse 20 20\nclick left\nmouse 99 75\nclick left\nkey Enter\n"), 1);
-  // Holding a button while moving onto a bar ends the menu there.
-  EXPECT_EQ(ChosenRole("mouse 20 20\npress left\nmouse 150 112\n"), 5);
-  // Esc wins over a held button.
-  EXPECT_EQ(ChosenRole("mouse 20 20\npress left\nkey Esc\n"), 0);
-  EXPECT_EQ(result.status, 0);
-}
-
-TEST_F(RoleMenuTest, TheBarEdgesAreExactlyTheHitArea) {
-  EXPECT_EQ(ChosenRole("mouse 100 127\nclick left\n"), 6);
-  EXPECT_EQ(ChosenRole("mouse 215 74\nclick left\n"), 1);
-  EXPECT_EQ(ChosenRole("mouse 216 110\nclick left\nmouse 99 110\nclick left\nkey Esc\n"), 0);
-  EXPECT_EQ(ChosenRole("mouse 150 128\nclick left\nmouse 150 73\nclick left\nkey Esc\n"), 0);
+// Each run ends in the menu or with a role chosen; the form that follows a chosen role waits
+// for input the steps do not give, so those runs are cut off there.
+TEST_F(RoleMenuTest, TheRoleTheMenuEndsWith) {
+  const struct {
+    const char* why;
+    Steps steps;
+    int role;
+    bool mouse = true;
+  } cases[] = {
+      {"Up from the first role wraps to the last", Lines("key Up\nkey Enter"), 6},
+      {"and Down back to the first", Lines("key Up\nkey Down\nkey Enter"), 1},
+      {"Down moves one role", Lines("key Down\nkey Down\nkey Down\nkey Down\nkey Enter"), 5},
+      {"other keys change nothing, H and P included",
+       Lines("key H\nkey P\nkey PgDn\nkey x\nkey Enter"), 1},
+      {"Esc leaves the menu", Lines("key Esc"), 0},
+      // The second byte of an extended key lands in LastKey, so 0 then 27 acts as Esc and 0
+      // then 13 as Enter.
+      {"an extended key ending in Esc", Steps().Add(headless::ExtendedKeyStep(27)), 0},
+      {"an extended key ending in Enter", Steps().Add(headless::ExtendedKeyStep(13)), 1},
+      {"the keyboard alone works without a mouse",
+       Lines("mouse 150 103\nclick left\nkey Down\nkey Enter"), 2, false},
+      {"moving off every bar keeps the last selection",
+       Lines("mouse 150 85\nmouse 10 150\nkey Enter"), 2},
+      {"a resting pointer outvotes the arrows", Lines("mouse 150 94\nkey Down\nkey Up\nkey Enter"),
+       3},
+      {"a left click takes the role", Lines("mouse 150 103\nclick left"), 4},
+      {"so does a right click", Lines("mouse 215 119\nclick right"), 6},
+      {"the middle button does nothing", Lines("mouse 150 103\nclick middle\nkey Esc"), 0},
+      {"a click off the bars does nothing",
+       Lines("mouse 20 20\nclick left\nmouse 99 75\nclick left\nkey Enter"), 1},
+      {"a button held while moving onto a bar ends the menu there",
+       Lines("mouse 20 20\npress left\nmouse 150 112"), 5},
+      {"Esc wins over a held button", Lines("mouse 20 20\npress left\nkey Esc"), 0},
+      {"the last bar's bottom left corner", Lines("mouse 100 127\nclick left"), 6},
+      {"the first bar's top right corner", Lines("mouse 215 74\nclick left"), 1},
+      {"one beyond the bars on the right and the left",
+       Lines("mouse 216 110\nclick left\nmouse 99 110\nclick left\nkey Esc"), 0},
+      {"one below the last bar and one above the first",
+       Lines("mouse 150 128\nclick left\nmouse 150 73\nclick left\nkey Esc"), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    headless::ReplayOptions options;
+    options.mouseInstalled = c.mouse;
+    const auto result = headless::Replay(c.steps, options, app::RunProgram);
+    EXPECT_EQ(form::Loop.ChosenRole, c.role);
+    EXPECT_EQ(result.status, c.role == 0 ? 0 : headless::kCutOffStatus);
+    EXPECT_EQ(result.left, 0);
+  }
 }
 
 TEST_F(RoleMenuTest, MovingTheBarRepaintsBothBars) {
   // The run is cut off while the menu waits for more.
-  ChosenRole("key Down\n");
+  const auto result = headless::Replay("key Down\n", "menu.script", {}, app::RunProgram);
   ASSERT_EQ(result.status, 3);
   for (int16_t y = 74; y <= 82; ++y) {
     for (int16_t x = 100; x <= 215; ++x) {
@@ -90,25 +96,6 @@ TEST_F(RoleMenuTest, MovingTheBarRepaintsBothBars) {
   EXPECT_GT(names, 20);
   // ARTIST is still drawn in white on the lit backdrop: the A's top centre.
   EXPECT_EQ(Pixel(146, 76), 255);
-}
-
-// The second byte of an extended key lands in LastKey, so 0 then 27 acts as Esc and 0 then
-// 13 as Enter.
-TEST_F(RoleMenuTest, ExtendedKeysEndingInEscOrEnter) {
-  for (uint8_t code : {27, 13}) {
-    headless::StartMachine({});
-    bool given = false;
-    headless::SetWaitHandler([&] {
-      if (given) return false;
-      given = true;
-      return headless::TypeExtendedKey(code);
-    });
-    try {
-      app::RunProgram();
-    } catch (const headless::RunCutOff&) {
-    }
-    EXPECT_EQ(app::Driver.ChosenRole, code == 27 ? 0 : 1);
-  }
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "app/run_time_error.h"
 #include "platform/headless/headless_machine.h"
 #include "platform/platform.h"
+#include "runtime/run_time_error.h"
 
 namespace {
 
@@ -60,8 +60,8 @@ TEST(PipeCodeWriter, FailedConsoleWriteIsARunTimeError) {
   try {
     console::PipeCodeWriter("abcdef");
     FAIL() << "no run-time error";
-  } catch (const app::RunTimeError& error) {
-    EXPECT_EQ(error.code, app::kDiskWriteError);
+  } catch (const runtime::RunTimeError& error) {
+    EXPECT_EQ(error.code, runtime::kDiskWriteError);
   }
 }
 

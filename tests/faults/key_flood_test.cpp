@@ -11,14 +11,18 @@
 #include <string>
 
 #include "application_check.h"
-#include "child_process.h"
+#include "support/child_process.h"
 #include "support/file_text.h"
 #include "support/sanitizer.h"
 #include "support/scratch_directory.h"
+#include "support/test_date.h"
 
 namespace {
 
-constexpr platform::Date kDate = {1996, 12, 2};
+using test_process::ChildResult;
+using test_process::Output;
+using test_process::RunChild;
+
 // Neither X nor Z, which the bursts type only to have them deleted or dropped.
 constexpr std::string_view kKeptCharacters = "0123456789ABCDEFGHIJKLMNOPQRSTUVWY";
 
@@ -130,16 +134,16 @@ Measured Measure(const std::string& directory, const Flood& flood) {
   WriteWholeFile("flood.script", flood.script);
   WriteWholeFile("unused.script", "key Esc\n" + flood.script);
   Measured m;
-  m.unused = RunChild({QUOR_REPLAY_TOOL, "--date", "1996-12-02", "unused.script"}, directory,
+  m.unused = RunChild({QUOR_REPLAY_TOOL, "--date", kTestDateArgument, "unused.script"}, directory,
                       Output::Captured, std::chrono::seconds(300));
-  m.run = RunChild({QUOR_REPLAY_TOOL, "--date", "1996-12-02", "flood.script"}, directory,
+  m.run = RunChild({QUOR_REPLAY_TOOL, "--date", kTestDateArgument, "flood.script"}, directory,
                    Output::Captured, std::chrono::seconds(300));
   return m;
 }
 
 void ExpectKeptExactly(const Flood& flood) {
   const std::string file = ReadWholeFile("CODER.app");
-  EXPECT_EQ(fuzz::ApplicationFileProblem(file, 3, kDate), "");
+  EXPECT_EQ(fuzz::ApplicationFileProblem(file, 3, kTestDate), "");
   EXPECT_NE(file.find("\r\nfavorite demos / coding influences\r\n " + flood.kept + "\r\n"),
             std::string::npos)
       << file;

@@ -12,18 +12,22 @@
 
 #include "app/driver.h"
 #include "application_check.h"
-#include "child_process.h"
 #include "platform/headless/headless_machine.h"
 #include "platform/headless/replay.h"
 #include "replay_tool.h"
+#include "support/child_process.h"
 #include "support/file_text.h"
 #include "support/scratch_directory.h"
+#include "support/test_date.h"
 
 namespace {
 
+using test_process::ChildResult;
+using test_process::Output;
+using test_process::RunChild;
+
 using Names = std::vector<std::string>;
 
-constexpr platform::Date kDate = {1996, 12, 2};
 constexpr std::string_view kSaveScript =
     "key Down\nkey Down\nkey Enter\nkey Enter\ntype kestrel\nkey Enter\nkey Esc\nkey y\n"
     "key Enter\n";
@@ -41,7 +45,7 @@ int WithFailingConsole() {
 
 void ExpectWholeCoder() {
   const std::string file = ReadWholeFile("CODER.app");
-  EXPECT_EQ(fuzz::ApplicationFileProblem(file, 3, kDate), "");
+  EXPECT_EQ(fuzz::ApplicationFileProblem(file, 3, kTestDate), "");
   EXPECT_NE(file.find("handle         - KESTREL\r\n"), std::string::npos);
 }
 
@@ -53,12 +57,10 @@ class RunTimeErrors : public ::testing::Test {
 
 TEST_F(RunTimeErrors, NoBackBufferStopsAtOnceWithError203) {
   WriteWholeFile("run.script", kSaveScript);
-  const char* arguments[] = {"quor-appgen-replay", "--date", "1996-12-02", "run.script"};
+  const char* arguments[] = {"quor-appgen-replay", "--date", kTestDateArgument, "run.script"};
   std::FILE* out = std::tmpfile();
   std::FILE* errors = std::tmpfile();
-  testing::internal::CaptureStderr();
   const int status = replay_tool::RunReplayTool(4, arguments, WithoutBackBuffer, out, errors);
-  const std::string report = testing::internal::GetCapturedStderr();
   const std::string outText = StreamText(out);
   const std::string errorText = StreamText(errors);
   std::fclose(out);
@@ -67,7 +69,7 @@ TEST_F(RunTimeErrors, NoBackBufferStopsAtOnceWithError203) {
   EXPECT_EQ(status, 203);
   // The program's report, then the tool's summary: no frame shown, no key taken, nothing
   // written.
-  EXPECT_EQ(report, "Runtime error 203: heap overflow\n");
+  EXPECT_EQ(headless::ReportedLines(), Names{"Runtime error 203: heap overflow"});
   EXPECT_EQ(errorText, "replay: frames=0 waited_ms=0 left=15\n");
   EXPECT_EQ(outText, "");
   EXPECT_EQ(DirectoryNames("."), Names{"run.script"});
@@ -76,7 +78,7 @@ TEST_F(RunTimeErrors, NoBackBufferStopsAtOnceWithError203) {
 TEST_F(RunTimeErrors, EveryConsoleWriteOfTheBannerCanFail) {
   headless::ReplayOptions options;
   options.dateFixed = true;
-  options.date = kDate;
+  options.date = kTestDate;
   options.consoleColour = true;
   failingConsoleWrite = 0;
   ASSERT_EQ(headless::Replay(kSaveScript, "save", options, WithFailingConsole).status, 0);
@@ -86,13 +88,11 @@ TEST_F(RunTimeErrors, EveryConsoleWriteOfTheBannerCanFail) {
   for (failingConsoleWrite = 1;; ++failingConsoleWrite) {
     SCOPED_TRACE(failingConsoleWrite);
     std::filesystem::remove("CODER.app");
-    testing::internal::CaptureStderr();
     const auto result = headless::Replay(kSaveScript, "save", options, WithFailingConsole);
-    const std::string errors = testing::internal::GetCapturedStderr();
     if (result.status == 0) break;
     ++failed;
     EXPECT_EQ(result.status, 101);
-    EXPECT_EQ(errors, "Runtime error 101: disk write error\n");
+    EXPECT_EQ(headless::ReportedLines(), Names{"Runtime error 101: disk write error"});
     // What came before the failing write reached the console; nothing came after it.
     EXPECT_EQ(banner.compare(0, headless::ConsoleText().size(), headless::ConsoleText()), 0);
     EXPECT_LT(headless::ConsoleText().size(), banner.size());
@@ -120,7 +120,7 @@ TEST_F(RunTimeErrors, AStandardOutputThatCannotBeWrittenEndsTheReplayToolWithErr
     std::filesystem::remove("CODER.app");
     WriteWholeFile("run.script", c.script);
     const ChildResult child =
-        RunChild({QUOR_REPLAY_TOOL, "--date", "1996-12-02", "run.script"},
+        RunChild({QUOR_REPLAY_TOOL, "--date", kTestDateArgument, "run.script"},
                  directory_.path().string(), c.kind, std::chrono::seconds(60));
     EXPECT_FALSE(child.timedOut);
     EXPECT_TRUE(child.exited) << "signal " << child.signal;
@@ -141,8 +141,8 @@ TEST_F(RunTimeErrors, AStandardOutputThatCannotBeWrittenEndsTheReplayToolWithErr
 TEST_F(RunTimeErrors, AWritableStandardOutputGetsTheWholeBanner) {
   WriteWholeFile("run.script", kSaveScript);
   const ChildResult child =
-      RunChild({QUOR_REPLAY_TOOL, "--date", "1996-12-02", "run.script"}, directory_.path().string(),
-               Output::Captured, std::chrono::seconds(60));
+      RunChild({QUOR_REPLAY_TOOL, "--date", kTestDateArgument, "run.script"},
+               directory_.path().string(), Output::Captured, std::chrono::seconds(60));
   EXPECT_EQ(child.status, 0);
   EXPECT_NE(child.out.find("send comments to"), std::string::npos);
   EXPECT_EQ(child.errors.rfind("replay: frames=173 ", 0), 0u) << child.errors;

@@ -13,28 +13,63 @@
 #include <string>
 #include <vector>
 
-#include "app/driver_variables.h"
+#include "app/driver.h"
 #include "application_check.h"
 #include "form/form_model.h"
+#include "form/loop_variables.h"
 #include "output/application_file.h"
 #include "platform/headless/headless_machine.h"
-#include "session.h"
+#include "platform/headless/replay.h"
 #include "support/file_text.h"
 #include "support/scratch_directory.h"
+#include "support/screen.h"
+#include "support/test_date.h"
 
 namespace {
 
+using headless::Lines;
+using headless::Steps;
 using Names = std::vector<std::string>;
 
 constexpr std::string_view kEarlier = "the earlier application\r\n";
 
 // A sysop applies as CODER: a handle on page 1, the sysop row toggled, an answer on page 2,
 // then Esc, which opens the save prompt.
-Session& FillInCoder(Session& session) {
-  session.ChooseRole(3).Key(kEnter).Type("kestrel").Key(kEnter);
-  for (int row = 1; row < 10; ++row) session.Extended(kDown);
-  session.Key(kEnter).Extended(kPgUp).Key(kEnter).Type("4k intros").Key(kEnter);
-  return session.Key(kEsc);
+Steps FillInCoder() {
+  Steps steps = Lines("key Down\nkey Down\nkey Enter\nkey Enter\ntype kestrel\nkey Enter");
+  for (int row = 1; row < 10; ++row) steps.Lines("key Down");
+  return steps.Lines("key Enter\nkey PgUp\nkey Enter\ntype 4k intros\nkey Enter\nkey Esc");
+}
+
+// From a fresh machine without a mouse, on the test date.
+headless::ReplayResult RunCoder(const Steps& steps) {
+  headless::ReplayOptions options;
+  options.mouseInstalled = false;
+  options.dateFixed = true;
+  options.date = kTestDate;
+  options.consoleColour = false;
+  return headless::Replay(steps, options, app::RunProgram);
+}
+
+std::string CouldNotSave(const std::string& reason) {
+  return "quor-appgen: could not save CODER.app: " + reason;
+}
+
+// Columns of row 193 (the top row of the prompt line's letters) drawn in colour 255.
+int PromptLineInk() {
+  return CountOnRow(193, 255);
+}
+
+// "CANNOT SAVE CODER.APP - [R]ETRY, [N]O SAVE, [ESC] BACK" in the save prompt's place: 54
+// characters ending at column 315. Its first letter C: .## on the top row.
+void ExpectFailureMessage() {
+  const int x = 312 - 4 * 54;
+  EXPECT_NE(Pixel(x + 5, 193), 255);
+  EXPECT_EQ(Pixel(x + 6, 193), 255);
+  EXPECT_EQ(Pixel(x + 7, 193), 255);
+  EXPECT_EQ(Pixel(x + 5, 194), 255);
+  EXPECT_GT(PromptLineInk(), 60);
+  for (int col = 0; col < x + 5; ++col) EXPECT_NE(Pixel(col, 193), 255) << col;
 }
 
 void ExpectAnswersKept() {
@@ -49,7 +84,7 @@ void ExpectSaved(const std::string& name = "CODER.app") {
   ASSERT_EQ(lstat(name.c_str(), &entry), 0);
   EXPECT_TRUE(S_ISREG(entry.st_mode));
   const std::string file = ReadWholeFile(name);
-  EXPECT_EQ(fuzz::ApplicationFileProblem(file, 3, kFaultDate, &form::Form), "");
+  EXPECT_EQ(fuzz::ApplicationFileProblem(file, 3, kTestDate, &form::Form), "");
   EXPECT_NE(file.find("handle         - KESTREL\r\n"), std::string::npos);
   EXPECT_NE(file.find("\r\n 4K INTROS\r\n"), std::string::npos);
 }
@@ -61,12 +96,11 @@ class SaveFaults : public ::testing::Test {
 };
 
 TEST(ApplicationCheck, AcceptsTheHandCheckedFilesAndNamesWhatIsWrong) {
-  const std::string coder = ReadWholeFile(std::string(QUOR_APP_TEST_DATA) + "/CODER.app.expected");
-  const std::string distro =
-      ReadWholeFile(std::string(QUOR_APP_TEST_DATA) + "/DISTRO.app.expected");
+  const std::string coder = TestData("CODER.app.expected");
+  const std::string distro = TestData("DISTRO.app.expected");
   ASSERT_FALSE(coder.empty());
-  EXPECT_EQ(fuzz::ApplicationFileProblem(coder, 3, kFaultDate), "");
-  EXPECT_EQ(fuzz::ApplicationFileProblem(distro, 5, kFaultDate), "");
+  EXPECT_EQ(fuzz::ApplicationFileProblem(coder, 3, kTestDate), "");
+  EXPECT_EQ(fuzz::ApplicationFileProblem(distro, 5, kTestDate), "");
 
   const auto replaced = [&](std::string_view from, std::string_view to) {
     std::string text = coder;
@@ -97,17 +131,19 @@ TEST(ApplicationCheck, AcceptsTheHandCheckedFilesAndNamesWhatIsWrong) {
   };
   for (const auto& c : broken) {
     if (c.file == coder) continue;  // the replacement was not found; reported above
-    EXPECT_NE(fuzz::ApplicationFileProblem(c.file, 3, kFaultDate), "") << c.fault;
+    EXPECT_NE(fuzz::ApplicationFileProblem(c.file, 3, kTestDate), "") << c.fault;
   }
 }
 
+// Every fault, met with each of the failure message's answers: try again once the fault is
+// gone, leave without saving, or go back to the form and save from there.
 TEST_F(SaveFaults, AFullDiskOrAFailingDeviceKeepsTheEarlierFileAndTheAnswers) {
   using Fault = std::function<void(std::size_t fileSize)>;
   const struct {
     const char* fault;
     Fault put;
     const char* reason;
-  } cases[] = {
+  } faults[] = {
       {"create refused", [](std::size_t) { headless::FailNextFileCreate(EACCES); },
        "Permission denied"},
       {"disk full before the first byte", [](std::size_t) { headless::FailFileWritesAfter(0); },
@@ -123,66 +159,81 @@ TEST_F(SaveFaults, AFullDiskOrAFailingDeviceKeepsTheEarlierFileAndTheAnswers) {
       {"device error when the file is closed",
        [](std::size_t) { headless::FailNextFileClose(EIO); }, "Input/output error"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.fault);
-    WriteWholeFile("CODER.app", kEarlier);
-    std::size_t size = 0;
-    Names whileWaiting;
-    std::string earlierThen;
-    Session session;
-    FillInCoder(session)
-        .Do([&] {
-          size = output::ApplicationFileText().size();
-          c.put(size);
-        })
-        .Key('y')
-        // The failure message waits for its answer: look at the directory now.
-        .Do([&] {
-          whileWaiting = DirectoryNames(".");
-          earlierThen = ReadWholeFile("CODER.app");
-        })
-        .Do([] { headless::ResetFileState(); })
-        .Key('r')
-        .Key(kEnter);
-    testing::internal::CaptureStderr();
-    const int status = session.Run();
-    const std::string errors = testing::internal::GetCapturedStderr();
+  enum class Answer { kRetry, kLeave, kBack };
+  for (const auto& f : faults) {
+    for (Answer answer : {Answer::kRetry, Answer::kLeave, Answer::kBack}) {
+      SCOPED_TRACE(f.fault);
+      SCOPED_TRACE(answer == Answer::kRetry   ? "retry"
+                   : answer == Answer::kLeave ? "leave"
+                                              : "back");
+      WriteWholeFile("CODER.app", kEarlier);
+      std::size_t size = 0;
+      Names whileWaiting;
+      std::string earlierThen;
+      Steps steps = FillInCoder();
+      steps
+          .Do([&] {
+            size = output::ApplicationFileText(form::Loop.ChosenRole).size();
+            f.put(size);
+          })
+          .Lines("key y")
+          // The failure message waits for its answer: look at it and at the directory now.
+          .Check([&] {
+            ExpectFailureMessage();
+            whileWaiting = DirectoryNames(".");
+            earlierThen = ReadWholeFile("CODER.app");
+          })
+          .Do([] { headless::ResetFileState(); });
+      switch (answer) {
+        case Answer::kRetry:
+          steps.Lines("key r\nkey Enter");
+          break;
+        case Answer::kLeave:
+          steps.Lines("key N");
+          break;
+        case Answer::kBack:
+          // Back on page 2 with the answers and the prompt's rows restored to the backdrop.
+          steps.Lines("key Esc")
+              .Check([] {
+                EXPECT_EQ(form::Loop.CurrentPage, 2);
+                EXPECT_EQ(PromptLineInk(), 0);
+                ExpectAnswersKept();
+                EXPECT_EQ(DirectoryNames("."), Names{"CODER.app"});
+                EXPECT_EQ(ReadWholeFile("CODER.app"), kEarlier);
+              })
+              .Lines("key Esc\nkey y\nkey Enter");
+          break;
+      }
+      const auto result = RunCoder(steps);
 
-    EXPECT_EQ(status, 0);
-    EXPECT_GT(size, 1000u);
-    EXPECT_EQ(whileWaiting, Names{"CODER.app"}) << "no temporary file may stay";
-    EXPECT_EQ(earlierThen, kEarlier);
-    EXPECT_EQ(errors, std::string("quor-appgen: could not save CODER.app: ") + c.reason + "\n");
-    ExpectAnswersKept();
-    ExpectSaved();
-    EXPECT_EQ(DirectoryNames("."), Names{"CODER.app"});
+      EXPECT_EQ(result.status, 0);
+      EXPECT_EQ(result.left, 0);
+      EXPECT_GT(size, 1000u);
+      EXPECT_EQ(whileWaiting, Names{"CODER.app"}) << "no temporary file may stay";
+      EXPECT_EQ(earlierThen, kEarlier);
+      EXPECT_EQ(headless::ReportedLines(), Names{CouldNotSave(f.reason)});
+      ExpectAnswersKept();
+      if (answer == Answer::kLeave) {
+        EXPECT_EQ(ReadWholeFile("CODER.app"), kEarlier);
+      } else {
+        ExpectSaved();
+      }
+      EXPECT_EQ(DirectoryNames("."), Names{"CODER.app"});
+    }
   }
 }
 
 TEST_F(SaveFaults, BackToTheFormAfterAFailureAndSavedLater) {
   // The disk stays full through the first try and the retry; the applicant goes back to the
   // form, changes an answer, and saves once there is room.
-  Session session;
-  FillInCoder(session)
-      .Do([] { headless::FailFileWritesAfter(100); })
-      .Key('y')
-      .Key('R')
-      .Key(kEsc)
-      .Extended(kUp)
-      .Extended(kUp)
-      .Key(kEnter)
-      .Type("ok")
-      .Key(kEnter)
+  Steps steps = FillInCoder();
+  steps.Do([] { headless::FailFileWritesAfter(100); })
+      .Lines("key y\nkey R\nkey Esc\nkey Up\nkey Up\nkey Enter\ntype ok\nkey Enter")
       .Do([] { headless::FailFileWritesAfter(-1); })
-      .Key(kEsc)
-      .Key('Y')
-      .Key(kEnter);
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(session.Run(), 0);
-  const std::string errors = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(errors,
-            "quor-appgen: could not save CODER.app: No space left on device\n"
-            "quor-appgen: could not save CODER.app: No space left on device\n");
+      .Lines("key Esc\nkey Y\nkey Enter");
+  EXPECT_EQ(RunCoder(steps).status, 0);
+  EXPECT_EQ(headless::ReportedLines(), (Names{CouldNotSave("No space left on device"),
+                                              CouldNotSave("No space left on device")}));
   EXPECT_EQ(form::Form.RoleAnswers.answer[13].View(), "OK");
   ExpectAnswersKept();
   ExpectSaved();
@@ -193,22 +244,15 @@ TEST_F(SaveFaults, ADirectoryWithTheFilesNameIsLeftAsItIs) {
   ASSERT_EQ(mkdir("CODER.app", 0755), 0);
   WriteWholeFile("CODER.app/inside.txt", "kept\n");
   Names whileWaiting;
-  Session session;
-  FillInCoder(session)
-      .Key('y')
-      .Do([&] { whileWaiting = DirectoryNames("."); })
-      .Key('r')
-      .Key(kEsc)  // back to page 2 with the answers
+  Steps steps = FillInCoder();
+  steps.Lines("key y")
+      .Check([&] { whileWaiting = DirectoryNames("."); })
+      .Lines("key r\nkey Esc")  // back to page 2 with the answers
       .Do([] { std::filesystem::rename("CODER.app", "moved-away"); })
-      .Key(kEsc)
-      .Key('y')
-      .Key(kEnter);
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(session.Run(), 0);
-  const std::string errors = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(errors,
-            "quor-appgen: could not save CODER.app: Is a directory\n"
-            "quor-appgen: could not save CODER.app: Is a directory\n");
+      .Lines("key Esc\nkey y\nkey Enter");
+  EXPECT_EQ(RunCoder(steps).status, 0);
+  EXPECT_EQ(headless::ReportedLines(),
+            (Names{CouldNotSave("Is a directory"), CouldNotSave("Is a directory")}));
   EXPECT_EQ(whileWaiting, Names{"CODER.app"});
   EXPECT_EQ(ReadWholeFile("moved-away/inside.txt"), "kept\n");
   EXPECT_EQ(DirectoryNames("moved-away"), Names{"inside.txt"});
@@ -240,9 +284,8 @@ TEST_F(SaveFaults, ASymbolicLinkIsReplacedAsANameAndWhatItPointsToStaysTheSame) 
     ASSERT_EQ(symlink("precious.txt", "second-link"), 0);
     ASSERT_EQ(symlink(c.target, "CODER.app"), 0);
 
-    Session session;
-    FillInCoder(session).Key('y').Key(kEnter);
-    EXPECT_EQ(session.Run(), 0);
+    EXPECT_EQ(RunCoder(FillInCoder().Lines("key y\nkey Enter")).status, 0);
+    EXPECT_TRUE(headless::ReportedLines().empty());
 
     ExpectSaved();
     EXPECT_EQ(ReadWholeFile("precious.txt"), "precious\n");

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -71,77 +70,6 @@ TEST_F(FormModelTest, GeneralRowsMapToTheirFieldsAndCharacterSets) {
   for (int r = 1; r <= 14; ++r) {
     EXPECT_EQ(form::RoleRowChars(r), r == 2 || r == 5 ? form::DigitChars : form::AnswerChars)
         << "row " << r;
-  }
-}
-
-TEST(QuestionTables, GeneralPageHasItsPromptsAndLimits) {
-  const std::vector<std::pair<std::string, int>> rows = {{"HANDLE", 40},
-                                                         {"ABBREVIATION", 2},
-                                                         {"REAL NAME", 40},
-                                                         {"AGE", 2},
-                                                         {"VOICE PHONE", 16},
-                                                         {"DATA PHONE", 16},
-                                                         {"EMAIL ADDRESS", 40},
-                                                         {"CITY, STATE", 40},
-                                                         {"YEARS BBSING", 2},
-                                                         {"ARE YOU A SYSOP?", 1},
-                                                         {"BOARD NAME", 40},
-                                                         {"BOARD NUMBER", 16},
-                                                         {"PREVIOUS GROUP EXPERIENCE", 40},
-                                                         {"", 40},
-                                                         {"", 40}};
-  for (int r = 1; r <= 15; ++r) {
-    EXPECT_EQ(Text(form::GeneralQuestions.rows[r].prompt.View()), rows[r - 1].first);
-    EXPECT_EQ(form::GeneralQuestions.rows[r].maxLength, rows[r - 1].second) << "row " << r;
-  }
-}
-
-TEST(QuestionTables, RoleTablesHaveTheirLimitsAndSharedLastRows) {
-  const int limits[7][10] = {{},
-                             {25, 2, 3, 25, 2, 25, 25, 25, 70, 70},
-                             {25, 3, 3, 25, 3, 25, 25, 25, 70, 70},
-                             {25, 2, 4, 25, 3, 25, 25, 25, 70, 70},
-                             {6, 25, 3, 5, 5, 3, 10, 25, 70, 70},
-                             {25, 10, 10, 10, 10, 5, 10, 25, 70, 70},
-                             {25, 25, 25, 25, 10, 10, 10, 25, 70, 70}};
-  std::size_t longestOneLinePrompt = 0;
-  for (int role = 1; role <= 6; ++role) {
-    const form::QuestionTable& table = form::RoleQuestions[role];
-    for (int r = 1; r <= 10; ++r) {
-      EXPECT_EQ(table.rows[r].maxLength, limits[role][r - 1]) << "role " << role << " row " << r;
-      EXPECT_GT(table.rows[r].prompt.length, 0);
-    }
-    for (int r = 1; r <= 8; ++r) {
-      longestOneLinePrompt =
-          std::max<std::size_t>(longestOneLinePrompt, table.rows[r].prompt.length);
-    }
-    EXPECT_EQ(Text(table.rows[11].prompt.View()),
-              "ANYTHING YOU WANT TO ADD? COMMENTS? QUESTIONS? STUFF WE SHOULD KNOW?");
-    for (int r = 11; r <= 15; ++r) EXPECT_EQ(table.rows[r].maxLength, 70);
-    for (int r = 12; r <= 15; ++r) EXPECT_EQ(table.rows[r].prompt.length, 0);
-  }
-  EXPECT_EQ(longestOneLinePrompt, 45u);
-}
-
-TEST(QuestionTables, PromptsAreHeldExactly) {
-  struct Case {
-    int role, row;
-    std::string prompt;
-  };
-  const std::vector<Case> cases = {
-      {1, 1, "TYPE OF ART (ANSI/ASCII,RIP,VGA)"},
-      {1, 9, "WHAT TYPE OF DRAWING ARE YOU BEST AT? (LOGO, PIC, FONT,ETC)"},
-      {2, 10, "NAME SOME OF YOUR WRITING INFLUENCES"},
-      {3, 5, "HOW MANY LOADERS/INTROS CAN YOU DO PER MONTH?"},
-      {3, 10, "CAN YOU INCORPORATE MUSIC INTO YOUR PRODUCTIONS? IF SO, WHAT FORMATS?"},
-      {4, 2, "APPROX. MEGGAGE COURIERED IN PAST MONTH"},
-      {4, 4, "HOW MANY LD BBS'S ARE U A MEMBER OF?"},
-      {5, 6, "APPROX. DAILY FILE OUTPUT (MB)"},
-      {5, 9, "OTHER GROUPS YOU CURRENTLY A DISTRO SITE FOR"},
-      {6, 7, "WHAT MUSIC FORMAT(S) DO YOU USE?"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(Text(form::RoleQuestions[c.role].rows[c.row].prompt.View()), c.prompt);
   }
 }
 

@@ -2,21 +2,32 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
-#include "app/driver_variables.h"
 #include "form/form_model.h"
+#include "form/loop_variables.h"
 #include "input/mouse.h"
 #include "platform/headless/headless_machine.h"
-#include "scripted_input.h"
+#include "platform/headless/replay.h"
 #include "support/graphics_fixture.h"
 #include "vga/frame_buffer.h"
+#include "vga/palette.h"
 
 namespace {
 
-using app::Driver;
 using form::Form;
+using form::Loop;
+using headless::Lines;
+using headless::Steps;
+
+// The same script line n times over.
+std::string Times(int n, std::string_view line) {
+  std::string lines;
+  for (int k = 0; k < n; ++k) lines += std::string(line) + "\n";
+  return lines;
+}
 
 class PageLoopTest : public GraphicsTest {
  protected:
@@ -24,7 +35,7 @@ class PageLoopTest : public GraphicsTest {
     GraphicsTest::SetUp();
     for (int i = 0; i < vga::kBufferBytes; ++i) {
       vga::BackBuffer()[i] = static_cast<uint8_t>(i % 97);
-      vga::Screen()[i] = static_cast<uint8_t>(vga::BackBuffer()[i] + vga::HighlightShift);
+      vga::Screen()[i] = static_cast<uint8_t>(vga::BackBuffer()[i] + vga::kHighlightShift);
     }
     form::ResetGeneralAnswers();
     form::ChooseRoleQuestions(3);
@@ -34,88 +45,91 @@ class PageLoopTest : public GraphicsTest {
     input::MouseSetYRange(1, 197);
     // Off every row, where the role menu might have left it.
     headless::MovePointer(5, 5);
-    Driver.CurrentPage = 1;
+    Loop.CurrentPage = 1;
   }
 
-  // Runs a page loop with the script; true when it returned by itself.
-  static bool RunPage(int16_t page, ScriptedInput& input) {
-    Driver.CurrentPage = page;
-    return input.Run([page] { page == 1 ? form::RunGeneralPage() : form::RunRolePage(); });
+  // Runs a page loop with the steps; true when it returned by itself.
+  static bool RunPage(int16_t page, const Steps& steps) {
+    Loop.CurrentPage = page;
+    const auto result = headless::RunSteps(steps, [page] {
+      page == 1 ? form::RunGeneralPage() : form::RunRolePage();
+      return 0;
+    });
+    EXPECT_EQ(result.left, 0) << "steps the page loop never took";
+    return !result.cutOff;
   }
-  static bool RunPage(int16_t page, std::string_view keys) {
-    ScriptedInput input;
-    input.Type(keys);
-    return RunPage(page, input);
+  static bool RunPage(int16_t page, std::string_view script) {
+    return RunPage(page, Lines(script));
   }
   static std::function<void()> ExpectSelection(int row) {
-    return [row] { EXPECT_EQ(Driver.Selection, row); };
+    return [row] { EXPECT_EQ(Loop.Selection, row); };
   }
 };
 
 TEST_F(PageLoopTest, ArrowsWrapAroundOnBothPages) {
-  ScriptedInput first;
-  first.Type("<Up>")
-      .Check([] {
-        EXPECT_EQ(Driver.Selection, 15);
-        EXPECT_EQ(Pixel(123, 155), 253) << "row 15 drawn selected";
-        EXPECT_NE(Pixel(99, 29), 253) << "row 1 drawn normal";
-      })
-      .Type("<Down>")
-      .Check(ExpectSelection(1))
-      .Type("<Down><Down>")
-      .Check(ExpectSelection(3))
-      .Type("<Esc>");
-  ASSERT_TRUE(RunPage(1, first));
-  EXPECT_EQ(Driver.LastKey, 27);
-  EXPECT_EQ(Driver.CurrentPage, 1);
-  EXPECT_EQ(headless::Pointer().visibility, 0);
-
-  ScriptedInput second;
-  second.Type("<Up>")
-      .Check(ExpectSelection(14))
-      .Type("<Down>")
-      .Check(ExpectSelection(1))
-      .Type("<Esc>");
-  ASSERT_TRUE(RunPage(2, second));
-  EXPECT_EQ(Driver.LastKey, 27);
-  EXPECT_EQ(Driver.CurrentPage, 2);
+  for (int16_t page : {1, 2}) {
+    SCOPED_TRACE(page);
+    const int last = page == 1 ? 15 : 14;
+    Steps steps = Lines("key Up");
+    steps
+        .Check([page, last] {
+          EXPECT_EQ(Loop.Selection, last);
+          if (page == 1) {
+            EXPECT_EQ(Pixel(123, 155), 253) << "row 15 drawn selected";
+            EXPECT_NE(Pixel(99, 29), 253) << "row 1 drawn normal";
+          }
+        })
+        .Lines("key Down")
+        .Check(ExpectSelection(1))
+        .Lines("key Down\nkey Down")
+        .Check(ExpectSelection(3))
+        .Lines("key Esc");
+    ASSERT_TRUE(RunPage(page, steps));
+    EXPECT_EQ(Loop.LastKey, 27);
+    EXPECT_EQ(Loop.CurrentPage, page);
+    EXPECT_EQ(headless::Pointer().visibility, 0);
+  }
 }
 
 TEST_F(PageLoopTest, PageKeysAndKeysThatShareTheirValues) {
   const struct {
     int16_t page;
-    const char* keys;
+    const char* script;
     uint8_t lastKey;
     int16_t nextPage;
   } cases[] = {
-      {1, "<PgUp>", 73, 2}, {1, "I", 73, 2}, {1, "<PgDn><Esc>", 27, 1}, {1, "iq<Esc>", 27, 1},
-      {2, "<PgDn>", 81, 1}, {2, "Q", 81, 1}, {2, "<PgUp><Esc>", 27, 2}, {2, "iq<Esc>", 27, 2},
+      {1, "key PgUp", 73, 2},          {1, "key I", 73, 2},
+      {1, "key PgDn\nkey Esc", 27, 1}, {1, "type iq\nkey Esc", 27, 1},
+      {2, "key PgDn", 81, 1},          {2, "key Q", 81, 1},
+      {2, "key PgUp\nkey Esc", 27, 2}, {2, "type iq\nkey Esc", 27, 2},
   };
   for (const auto& c : cases) {
-    EXPECT_TRUE(RunPage(c.page, c.keys)) << c.keys;
-    EXPECT_EQ(Driver.LastKey, c.lastKey) << c.keys;
-    EXPECT_EQ(Driver.CurrentPage, c.nextPage) << c.keys;
+    EXPECT_TRUE(RunPage(c.page, c.script)) << c.script;
+    EXPECT_EQ(Loop.LastKey, c.lastKey) << c.script;
+    EXPECT_EQ(Loop.CurrentPage, c.nextPage) << c.script;
   }
 }
 
 TEST_F(PageLoopTest, CapitalHAndPDoNotMoveTheSelection) {
-  ScriptedInput input;
-  input.Type("HP").Check(ExpectSelection(1)).Type("<Esc>");
-  EXPECT_TRUE(RunPage(1, input));
+  Steps steps;
+  steps.Lines("type HP").Check(ExpectSelection(1)).Lines("key Esc");
+  EXPECT_TRUE(RunPage(1, steps));
 }
 
 TEST_F(PageLoopTest, EnterEditsTheSelectedRowAndEscEndsOnlyTheEdit) {
-  ASSERT_TRUE(RunPage(1, "<Down><Down><Enter>jane doe<Enter><Down><Enter>AB<Esc><Esc>"));
+  ASSERT_TRUE(RunPage(1,
+                      "key Down\nkey Down\nkey Enter\ntype jane doe\nkey Enter\nkey Down\nkey "
+                      "Enter\ntype AB\nkey Esc\nkey Esc"));
   EXPECT_EQ(std::string(Form.GeneralAnswers.realName.View()), "JANE DOE");
   EXPECT_EQ(Form.GeneralAnswers.age, 0);
-  EXPECT_EQ(Driver.Selection, 4);
-  EXPECT_EQ(Driver.LastKey, 27);
+  EXPECT_EQ(Loop.Selection, 4);
+  EXPECT_EQ(Loop.LastKey, 27);
   EXPECT_EQ(headless::WaitedMilliseconds(), 400);
 }
 
 TEST_F(PageLoopTest, SysopRowTogglesWithoutTheEditor) {
-  ScriptedInput input;
-  input.Type("<Up><Up><Up><Up><Up><Up><Enter>")
+  Steps steps;
+  steps.Lines(Times(6, "key Up") + "key Enter")
       .Check([] {
         EXPECT_EQ(Form.GeneralAnswers.sysopFlag, 'Y');
         EXPECT_EQ(headless::WaitedMilliseconds(), 600);
@@ -127,101 +141,108 @@ TEST_F(PageLoopTest, SysopRowTogglesWithoutTheEditor) {
         EXPECT_EQ(Pixel(134, 113), 253);
         EXPECT_EQ(Pixel(135, 113), 255);
       })
-      .Type("<Enter><Esc>");
-  ASSERT_TRUE(RunPage(1, input));
+      .Lines("key Enter\nkey Esc");
+  ASSERT_TRUE(RunPage(1, steps));
   EXPECT_EQ(Form.GeneralAnswers.sysopFlag, 'N');
   EXPECT_EQ(headless::WaitedMilliseconds(), 1200);
 }
 
 TEST_F(PageLoopTest, AgeIsEditedAsItsDigits) {
-  ScriptedInput input;
-  input.Type("<Down><Down><Down><Enter>")
+  Steps steps;
+  steps.Lines("key Down\nkey Down\nkey Down\nkey Enter")
       .Check([] {
         // The editor starts with the text 0 although the row showed only dots.
         EXPECT_EQ(Pixel(135, 57), 255);
         EXPECT_EQ(Pixel(135, 59), 255) << "the middle row of a zero is full";
       })
-      .Type("<BS>42<Enter>")
+      .Lines("key Backspace\ntype 42\nkey Enter")
       .Check([] { EXPECT_EQ(Form.GeneralAnswers.age, 42); })
-      .Type("<Enter><BS><BS><Enter>")
+      .Lines("key Enter\nkey Backspace\nkey Backspace\nkey Enter")
       .Check([] { EXPECT_EQ(Form.GeneralAnswers.age, 0); })
-      .Type("<Enter>7<Enter>")
+      .Lines("key Enter\ntype 7\nkey Enter")
       .Check([] { EXPECT_EQ(Form.GeneralAnswers.age, 7); })
-      .Type("<Enter><BS><Enter>")
+      .Lines("key Enter\nkey Backspace\nkey Enter")
       .Check([] { EXPECT_EQ(Form.GeneralAnswers.age, 0); })
-      .Type("<Enter><Enter><Esc>");
-  ASSERT_TRUE(RunPage(1, input));
+      .Lines("key Enter\nkey Enter\nkey Esc");
+  ASSERT_TRUE(RunPage(1, steps));
   EXPECT_EQ(Form.GeneralAnswers.age, 0);
 }
 
 TEST_F(PageLoopTest, KeysTypedBeforeThePageOpensAreDropped) {
   headless::TypeKey(13);
   headless::TypeKey('I');
-  ASSERT_TRUE(RunPage(1, "<Esc>"));
-  EXPECT_EQ(Driver.LastKey, 27);
+  ASSERT_TRUE(RunPage(1, "key Esc"));
+  EXPECT_EQ(Loop.LastKey, 27);
   EXPECT_EQ(headless::WaitedMilliseconds(), 0);
 }
 
 TEST_F(PageLoopTest, KeysTypedAheadOfAnEditActAfterIt) {
-  ScriptedInput input;
-  input.TypeAhead("<Enter>a<Enter><Down>").Type("<Esc>");
-  ASSERT_TRUE(RunPage(1, input));
+  Steps steps;
+  steps.Lines("keys Enter a Enter Down").Lines("key Esc");
+  ASSERT_TRUE(RunPage(1, steps));
   EXPECT_EQ(std::string(Form.GeneralAnswers.handle.View()), "A");
-  EXPECT_EQ(Driver.Selection, 2);
+  EXPECT_EQ(Loop.Selection, 2);
 }
 
 TEST_F(PageLoopTest, APointerInAHoverBandOutvotesTheArrows) {
-  ScriptedInput input;
-  input.Move(200, 47)
+  Steps steps;
+  steps.Add(headless::MouseStep(200, 47))
       .Check(ExpectSelection(3))
-      .Type("<Down>")
+      .Lines("key Down")
       .Check(ExpectSelection(3))
-      .Move(15, 70)  // halved x of 15: the pointer no longer selects
+      .Add(headless::MouseStep(15, 70))  // halved x of 15: the pointer no longer selects
       .Check(ExpectSelection(3))
-      .Type("<Down>")
+      .Lines("key Down")
       .Check(ExpectSelection(4))
-      .Type("<Esc>");
-  ASSERT_TRUE(RunPage(1, input));
+      .Lines("key Esc");
+  ASSERT_TRUE(RunPage(1, steps));
 }
 
 TEST_F(PageLoopTest, HoverBandsOfPageOne) {
-  ScriptedInput input;
+  Steps steps;
   const struct {
     int y, row;
   } moves[] = {{27, 1}, {28, 1}, {36, 1}, {37, 2}, {154, 15}, {162, 15}, {163, 15}, {45, 2}};
-  for (const auto& m : moves) input.Move(150, m.y).Check(ExpectSelection(m.row));
-  input.Type("<Esc>");
-  ASSERT_TRUE(RunPage(1, input));
+  for (const auto& m : moves)
+    steps.Add(headless::MouseStep(150, m.y)).Check(ExpectSelection(m.row));
+  steps.Lines("key Esc");
+  ASSERT_TRUE(RunPage(1, steps));
 }
 
 TEST_F(PageLoopTest, HoverBandsOfPageTwoLeaveGapsAndPromptLines) {
-  ScriptedInput input;
-  input.Move(150, 30).Check(ExpectSelection(1));
+  Steps steps;
+  steps.Add(headless::MouseStep(150, 30)).Check(ExpectSelection(1));
   for (int y : {100, 105, 115, 119, 123, 133, 137, 141, 151}) {
-    input.Move(150, y).Check(ExpectSelection(1));
+    steps.Add(headless::MouseStep(150, y)).Check(ExpectSelection(1));
   }
   const struct {
     int y, row;
   } hits[] = {{99, 8},   {106, 9},  {114, 9},  {124, 10}, {132, 10}, {142, 11},
               {150, 11}, {152, 12}, {160, 12}, {161, 13}, {170, 14}, {178, 14}};
-  for (const auto& h : hits) input.Move(150, h.y).Check(ExpectSelection(h.row));
-  input.Type("<Esc>");
-  ASSERT_TRUE(RunPage(2, input));
+  for (const auto& h : hits) steps.Add(headless::MouseStep(150, h.y)).Check(ExpectSelection(h.row));
+  steps.Lines("key Esc");
+  ASSERT_TRUE(RunPage(2, steps));
 }
 
 struct Click {
   int x, y, row;
   bool edits;
 };
+// Shown in the test's name, which must not change from one build to the next.
+void PrintTo(const Click& c, std::ostream* os) {
+  *os << "(" << c.x << ", " << c.y << ") row " << c.row << (c.edits ? " edits" : "");
+}
 
 class PageLoopClickTest : public PageLoopTest, public ::testing::WithParamInterface<Click> {};
 
 TEST_P(PageLoopClickTest, EditsOnlyInsideTheClickZone) {
   const Click c = GetParam();
-  ScriptedInput input;
-  input.Move(c.x, c.y).Press().Release().Type(c.edits ? "<Esc><Esc>" : "<Esc>");
-  ASSERT_TRUE(RunPage(1, input));
-  EXPECT_EQ(Driver.Selection, c.row);
+  Steps steps;
+  steps.Add(headless::MouseStep(c.x, c.y))
+      .Lines("click left")
+      .Lines(c.edits ? "key Esc\nkey Esc" : "key Esc");
+  ASSERT_TRUE(RunPage(1, steps));
+  EXPECT_EQ(Loop.Selection, c.row);
   EXPECT_EQ(headless::WaitedMilliseconds(), c.edits ? 200 : 0);
 }
 
@@ -229,55 +250,58 @@ INSTANTIATE_TEST_SUITE_P(Clicks, PageLoopClickTest,
                          ::testing::Values(Click{100, 47, 3, true}, Click{215, 47, 3, true},
                                            Click{150, 38, 2, true}, Click{99, 47, 3, false},
                                            Click{216, 47, 3, false}, Click{16, 47, 3, false},
-                                           Click{150, 10, 1, false}));
+                                           Click{150, 10, 1, false}),
+                         [](const ::testing::TestParamInfo<Click>& info) {
+                           return "At" + std::to_string(info.param.x) + "_" +
+                                  std::to_string(info.param.y);
+                         });
 
 TEST_F(PageLoopTest, AHeldButtonClicksAgainAfterEveryEdit) {
-  ScriptedInput input;
-  input.Move(150, 38)
-      .Press()
-      .Type("x<Enter>")
-      .Move(150, 38)  // the button is still down when the pause is over
-      .Type("y<Enter>")
-      .Release()
-      .Type("<Esc>");
-  ASSERT_TRUE(RunPage(1, input));
+  Steps steps;
+  steps.Add(headless::MouseStep(150, 38))
+      .Lines("press left")
+      .Lines("type x\nkey Enter")
+      .Add(headless::MouseStep(150, 38))  // the button is still down when the pause is over
+      .Lines("type y\nkey Enter")
+      .Lines("release left")
+      .Lines("key Esc");
+  ASSERT_TRUE(RunPage(1, steps));
   EXPECT_EQ(std::string(Form.GeneralAnswers.abbreviation.View()), "XY");
   EXPECT_EQ(headless::WaitedMilliseconds(), 400);
 }
 
 TEST_F(PageLoopTest, RolePageEditsInTheAnswersPlace) {
-  ScriptedInput input;
-  input.Move(150, 110)
-      .Press()
-      .Release()
+  Steps steps;
+  steps.Add(headless::MouseStep(150, 110))
+      .Lines("click left")
       .Check([] {
-        EXPECT_EQ(Driver.Selection, 9);
+        EXPECT_EQ(Loop.Selection, 9);
         // The field of row 9 starts at (14, 109): a dot in cell 1 and the cursor below it.
         EXPECT_EQ(Pixel(20, 114), 255);
         EXPECT_EQ(Pixel(19, 110), 253);
         for (int x = 18; x <= 22; ++x) EXPECT_EQ(Pixel(x, 115), 1) << x;
       })
-      .Type("a?b;c<Enter>")
-      .Move(5, 5)
-      .Type("<Up><Up><Up><Up><Up><Up><Up><Enter>2a<Enter>")
-      .Type("<Up><Up><Up><Up><Up><Up><Up><Up><Up><Up><Up><Up><Enter>end<Enter><Esc>");
-  ASSERT_TRUE(RunPage(2, input));
+      .Lines("type a?b;c\nkey Enter")
+      .Add(headless::MouseStep(5, 5))
+      .Lines(Times(7, "key Up") + "key Enter\ntype 2a\nkey Enter")
+      .Lines(Times(12, "key Up") + "key Enter\ntype end\nkey Enter\nkey Esc");
+  ASSERT_TRUE(RunPage(2, steps));
   EXPECT_EQ(std::string(Form.RoleAnswers.answer[9].View()), "ABC");
   EXPECT_EQ(std::string(Form.RoleAnswers.answer[2].View()), "2") << "digits only on row 2";
   EXPECT_EQ(std::string(Form.RoleAnswers.answer[4].View()), "END");
 }
 
 TEST_F(PageLoopTest, EveryVisitStartsOnRowOneWithTheAnswersKept) {
-  ASSERT_TRUE(RunPage(1, "<Down><Down><Enter>kes<Enter><PgUp>"));
-  ScriptedInput input;
-  input
+  ASSERT_TRUE(RunPage(1, "key Down\nkey Down\nkey Enter\ntype kes\nkey Enter\nkey PgUp"));
+  Steps steps;
+  steps
       .Check([] {
-        EXPECT_EQ(Driver.Selection, 1);
+        EXPECT_EQ(Loop.Selection, 1);
         EXPECT_EQ(Pixel(99, 29), 253);
         EXPECT_NE(Pixel(87, 47), 253);
       })
-      .Type("<Esc>");
-  ASSERT_TRUE(RunPage(1, input));
+      .Lines("key Esc");
+  ASSERT_TRUE(RunPage(1, steps));
   EXPECT_EQ(std::string(Form.GeneralAnswers.realName.View()), "KES");
 }
 
@@ -291,9 +315,13 @@ class PageLoopWithoutMouseTest : public PageLoopTest {
 };
 
 TEST_F(PageLoopWithoutMouseTest, RunsOnKeysAlone) {
-  ScriptedInput input;
-  input.Move(150, 47).Press().Type("<Down>").Check(ExpectSelection(2)).Type("<Esc>");
-  ASSERT_TRUE(RunPage(1, input));
+  Steps steps;
+  steps.Add(headless::MouseStep(150, 47))
+      .Lines("press left")
+      .Lines("key Down")
+      .Check(ExpectSelection(2))
+      .Lines("key Esc");
+  ASSERT_TRUE(RunPage(1, steps));
   EXPECT_EQ(headless::WaitedMilliseconds(), 0);
 }
 

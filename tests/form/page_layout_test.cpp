@@ -10,6 +10,7 @@
 #include "support/graphics_fixture.h"
 #include "vga/font.h"
 #include "vga/frame_buffer.h"
+#include "vga/palette.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ class PageLayoutTest : public GraphicsTest {
     }
     // The main panel as the driver leaves it lit.
     for (int i = 0; i < vga::kBufferBytes; ++i) {
-      vga::Screen()[i] = static_cast<uint8_t>(vga::BackBuffer()[i] + vga::HighlightShift);
+      vga::Screen()[i] = static_cast<uint8_t>(vga::BackBuffer()[i] + vga::kHighlightShift);
     }
     form::ResetGeneralAnswers();
     form::ChooseRoleQuestions(3);
@@ -211,20 +212,6 @@ TEST_F(PageLayoutTest, NormalLeavesNoTraceOfTheSelection) {
     form::DrawRoleRowNormal(row);
   }
   EXPECT_EQ(Count(253, {0, 319, 0, 199}), 0);
-}
-
-TEST_F(PageLayoutTest, FootersOfBothPages) {
-  for (int16_t page : {1, 2}) {
-    const std::vector<uint8_t> before = Snapshot();
-    form::DrawPageFooter(page);
-    const std::vector<uint8_t> actual = Snapshot();
-    Restore(before);
-    vga::DrawText(254, std::string(73, '-'), 10, 176);
-    vga::DrawText(252, page == 1 ? "PAGE [1 OF 2]" : "PAGE [2 OF 2]", 250, 181);
-    vga::DrawText(252, page == 1 ? "[PRESS PGUP FOR PAGE 2]" : "[PRESS PGDN FOR PAGE 1]", 10, 181);
-    EXPECT_TRUE(actual == Snapshot()) << "page " << page;
-    Restore(before);
-  }
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ TEST_F(MouseTest, DefaultCursorIsTheArrow) {
   EXPECT_EQ(at(13, 16), 0);
   EXPECT_EQ(at(10, 16), 0x21);
   // The Screen itself never holds the pointer.
-  EXPECT_EQ(headless::ScreenPixels()[10 * 320 + 10], 0x21);
+  EXPECT_EQ(Pixel(10, 10), 0x21);
 }
 
 }  // namespace

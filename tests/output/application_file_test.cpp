@@ -1,21 +1,17 @@
 #include "output/application_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "app/driver.h"
-#include "app/driver_variables.h"
 #include "form/form_model.h"
+#include "form/loop_variables.h"
 #include "platform/headless/headless_machine.h"
+#include "support/file_text.h"
+#include "support/scratch_directory.h"
 
 namespace {
 
@@ -27,19 +23,10 @@ const std::string kDotRule(77, '\xFA');
 // Each test runs in a directory of its own, since the file lands in the current one.
 class ApplicationFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/quor-appfile-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(directory_);
-    StartOn({1996, 12, 25});
-  }
+  void SetUp() override { StartOn({1996, 12, 25}); }
   void TearDown() override {
     headless::ResetFileState();
     app::ResetProgramState();
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(directory_);
   }
 
   static void StartOn(platform::Date date) {
@@ -52,12 +39,8 @@ class ApplicationFileTest : public ::testing::Test {
     form::ResetGeneralAnswers();
   }
   static void Choose(int16_t role) {
-    app::Driver.ChosenRole = role;
+    form::Loop.ChosenRole = role;
     form::ChooseRoleQuestions(role);
-  }
-  static std::string Read(const std::string& name) {
-    std::ifstream file(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
   }
   static std::string Join(const std::vector<std::string>& lines) {
     std::string text;
@@ -78,16 +61,9 @@ class ApplicationFileTest : public ::testing::Test {
     EXPECT_EQ(got.size(), lines.size());
     EXPECT_EQ(actual, Join(lines));
   }
-  std::vector<std::string> Files() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(directory_)) {
-      names.push_back(entry.path().filename().string());
-    }
-    return names;
-  }
+  std::vector<std::string> Files() const { return DirectoryNames(directory_.path()); }
 
-  std::filesystem::path directory_;
-  std::filesystem::path previous_;
+  ScratchDirectory directory_;
 };
 
 TEST(RoleWord, NamesTheFileAfterTheRole) {
@@ -127,8 +103,8 @@ TEST_F(ApplicationFileTest, SysopCoderApplication) {
                            "BYE"};
   for (int k = 1; k <= 14; ++k) Form.RoleAnswers.answer[k].Store(answers[k]);
 
-  ASSERT_TRUE(output::WriteApplicationFile());
-  ExpectFile(Read("CODER.app"),
+  ASSERT_TRUE(output::WriteApplicationFile(form::Loop.ChosenRole));
+  ExpectFile(ReadWholeFile("CODER.app"),
              {
                  "quor application" + std::string(51, ' ') + "12/25/1996",
                  "created by quor appgen",
@@ -198,7 +174,7 @@ TEST_F(ApplicationFileTest, SysopCoderApplication) {
 TEST_F(ApplicationFileTest, EmptyDistroApplicationOfANonSysop) {
   StartOn({2000, 1, 1});
   Choose(5);
-  ASSERT_TRUE(output::WriteApplicationFile());
+  ASSERT_TRUE(output::WriteApplicationFile(form::Loop.ChosenRole));
   const char* prompts[] = {"bbs software",
                            "number of nodes",
                            "operational hours",
@@ -244,7 +220,7 @@ TEST_F(ApplicationFileTest, EmptyDistroApplicationOfANonSysop) {
   lines.push_back("");
   lines.push_back(kDotRule);
   ASSERT_EQ(lines.size(), 60u);
-  ExpectFile(Read("DISTRO.app"), lines);
+  ExpectFile(ReadWholeFile("DISTRO.app"), lines);
 }
 
 TEST_F(ApplicationFileTest, OnlyYAndSmallYMakeASysop) {
@@ -256,7 +232,7 @@ TEST_F(ApplicationFileTest, OnlyYAndSmallYMakeASysop) {
   } cases[] = {{'Y', true}, {'y', true}, {'N', false}, {'n', false}, {'X', false}, {0, false}};
   for (const auto& c : cases) {
     Form.GeneralAnswers.sysopFlag = c.flag;
-    const std::string text = output::ApplicationFileText();
+    const std::string text = output::ApplicationFileText(form::Loop.ChosenRole);
     const bool boardLines =
         text.find("\r\nsysop of       - THE PIT\r\nboard number   - \r\n") != std::string::npos;
     EXPECT_EQ(boardLines, c.sysop) << int{c.flag};
@@ -268,19 +244,19 @@ TEST_F(ApplicationFileTest, OnlyYAndSmallYMakeASysop) {
 TEST_F(ApplicationFileTest, SavingAgainReplacesTheFile) {
   Choose(1);
   Form.GeneralAnswers.handle.Store("FIRST");
-  ASSERT_TRUE(output::WriteApplicationFile());
+  ASSERT_TRUE(output::WriteApplicationFile(form::Loop.ChosenRole));
   Form.GeneralAnswers.handle.Store("SECOND");
-  ASSERT_TRUE(output::WriteApplicationFile());
-  EXPECT_EQ(Read("ARTIST.app"), output::ApplicationFileText());
-  EXPECT_NE(Read("ARTIST.app").find("handle         - SECOND\r\n"), std::string::npos);
+  ASSERT_TRUE(output::WriteApplicationFile(form::Loop.ChosenRole));
+  EXPECT_EQ(ReadWholeFile("ARTIST.app"), output::ApplicationFileText(form::Loop.ChosenRole));
+  EXPECT_NE(ReadWholeFile("ARTIST.app").find("handle         - SECOND\r\n"), std::string::npos);
   EXPECT_EQ(Files(), std::vector<std::string>{"ARTIST.app"});
 }
 
 TEST_F(ApplicationFileTest, AFailedSaveSaysWhyAndKeepsTheOldFile) {
   Choose(3);
   Form.GeneralAnswers.handle.Store("OLD");
-  ASSERT_TRUE(output::WriteApplicationFile());
-  const std::string old = Read("CODER.app");
+  ASSERT_TRUE(output::WriteApplicationFile(form::Loop.ChosenRole));
+  const std::string old = ReadWholeFile("CODER.app");
   Form.GeneralAnswers.handle.Store("NEW");
 
   const struct {
@@ -294,21 +270,21 @@ TEST_F(ApplicationFileTest, AFailedSaveSaysWhyAndKeepsTheOldFile) {
   for (const auto& c : cases) {
     headless::ResetFileState();
     c.fault();
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(output::WriteApplicationFile()) << c.reason;
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              std::string("quor-appgen: could not save CODER.app: ") + c.reason + "\n");
-    EXPECT_EQ(Read("CODER.app"), old) << c.reason;
+    const std::size_t reported = headless::ReportedLines().size();
+    EXPECT_FALSE(output::WriteApplicationFile(form::Loop.ChosenRole)) << c.reason;
+    EXPECT_EQ(headless::ReportedLines().size(), reported + 1);
+    EXPECT_EQ(headless::ReportedLines().back(),
+              std::string("quor-appgen: could not save CODER.app: ") + c.reason);
+    EXPECT_EQ(ReadWholeFile("CODER.app"), old) << c.reason;
     EXPECT_EQ(Files(), std::vector<std::string>{"CODER.app"}) << c.reason;
   }
 }
 
 TEST_F(ApplicationFileTest, NoRoleWritesNothing) {
-  app::Driver.ChosenRole = 0;
-  testing::internal::CaptureStderr();
-  EXPECT_FALSE(output::WriteApplicationFile());
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("quor-appgen: could not save"),
-            std::string::npos);
+  form::Loop.ChosenRole = 0;
+  EXPECT_FALSE(output::WriteApplicationFile(form::Loop.ChosenRole));
+  ASSERT_EQ(headless::ReportedLines().size(), 1u);
+  EXPECT_EQ(headless::ReportedLines()[0].rfind("quor-appgen: could not save", 0), 0u);
   EXPECT_TRUE(Files().empty());
 }
 

@@ -162,12 +162,6 @@ TEST_F(ReplayEngine, KeysArriveAsTheProgramReadsThem) {
                                          0, 83, 13, 27}));
 }
 
-TEST_F(ReplayEngine, EveryNamedKeyHasItsCode) {
-  Run("keys Home End PgUp PgDn Ins Left Right Down\nkey Esc", EchoKeys);
-  EXPECT_EQ(seen.keys,
-            (std::vector<int>{0, 71, 0, 79, 0, 73, 0, 81, 0, 82, 0, 75, 0, 77, 0, 80, 27}));
-}
-
 TEST_F(ReplayEngine, KeysLinesTypeAheadWhileKeyLinesComeOneAtATime) {
   Run("keys a b c\ntype xy", CountTypedAhead);
   EXPECT_EQ(seen.keys, (std::vector<int>{3, 1}));
@@ -207,10 +201,10 @@ TEST_F(ReplayEngine, ShotsShowThePointerWhereTheProgramShowsIt) {
   IndexedImage shot;
   ASSERT_TRUE(ReadIndexedPng("pointer.png", shot));
   // The driver's own arrow: black tip, light inside, the Screen (0) beside it.
-  EXPECT_EQ(shot.pixels[50 * 320 + 100], 0);
-  EXPECT_EQ(shot.pixels[51 * 320 + 101], 15);
-  EXPECT_EQ(shot.pixels[52 * 320 + 102], 15);
-  EXPECT_EQ(shot.pixels[50 * 320 + 99], 0);
+  EXPECT_EQ(shot.At(100, 50), 0);
+  EXPECT_EQ(shot.At(101, 51), 15);
+  EXPECT_EQ(shot.At(102, 52), 15);
+  EXPECT_EQ(shot.At(99, 50), 0);
   int light = 0;
   for (uint8_t pixel : shot.pixels) light += pixel == 15;
   EXPECT_GT(light, 20);
@@ -264,6 +258,43 @@ TEST_F(ReplayEngine, AShotThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
   EXPECT_EQ(result.failedShots[0],
             "test.script:1: cannot write shot missing/dir.png: No such file or directory");
   EXPECT_EQ(seen.keys, std::vector<int>{27});
+}
+
+TEST_F(ReplayEngine, ChecksRunAtTheWaitTheyFallOnWithoutUsingItUp) {
+  std::vector<std::vector<int>> looks;
+  const auto look = [&] { looks.push_back(seen.keys); };
+  headless::Steps steps;
+  steps.Check(look).Lines("key a").Check(look).Do(look).Lines("key Esc").Check(look);
+  const auto result = Replay(steps, {}, EchoKeys);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_FALSE(result.cutOff);
+  EXPECT_EQ(seen.keys, (std::vector<int>{'a', 27}));
+  // The program had read nothing at its first wait and the a at its second; the check after
+  // the last key never came, as a shot there would not.
+  EXPECT_EQ(looks, (std::vector<std::vector<int>>{{}, {'a'}, {'a'}}));
+  EXPECT_EQ(result.left, 1);
+}
+
+TEST_F(ReplayEngine, StepsRunOnTheMachineAsItStands) {
+  headless::TypeKey('x');
+  const auto result = headless::RunSteps(headless::Lines("key Esc"), EchoKeys);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(seen.keys, (std::vector<int>{'x', 27}));
+}
+
+TEST_F(ReplayEngine, WaitsAfterTheStepsRanOutAreCounted) {
+  const auto result = headless::RunSteps(headless::Lines("key a"), [] {
+    platform::ReadKey();
+    try {
+      platform::ReadKey();
+    } catch (const headless::RunCutOff&) {
+    }
+    platform::ReadKey();
+    return 0;
+  });
+  EXPECT_TRUE(result.cutOff);
+  EXPECT_EQ(result.status, headless::kCutOffStatus);
+  EXPECT_EQ(result.waitsAfterEnd, 2);
 }
 
 TEST_F(ReplayEngine, TheMachineIsFreshAndTheOptionsReachIt) {

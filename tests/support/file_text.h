@@ -34,6 +34,14 @@ inline std::string StreamText(std::FILE* stream) {
   return text;
 }
 
+#ifdef QUOR_TEST_DATA
+// A file of tests/data, the scripts and hand-checked files that tests, benchmarks and the fuzz
+// target's seeds share.
+inline std::string TestData(std::string_view name) {
+  return ReadWholeFile(std::filesystem::path(QUOR_TEST_DATA) / name);
+}
+#endif
+
 // The names in a directory, hidden ones too, sorted.
 inline std::vector<std::string> DirectoryNames(const std::filesystem::path& directory) {
   std::vector<std::string> names;

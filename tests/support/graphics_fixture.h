@@ -7,6 +7,7 @@
 #include "app/driver.h"
 #include "platform/headless/headless_machine.h"
 #include "platform/platform.h"
+#include "support/screen.h"
 #include "vga/frame_buffer.h"
 
 class GraphicsTest : public ::testing::Test {
@@ -21,8 +22,6 @@ class GraphicsTest : public ::testing::Test {
   void TearDown() override { app::ResetProgramState(); }
 
   virtual headless::MachineOptions Options() { return {}; }
-
-  static uint8_t Pixel(int x, int y) { return headless::ScreenPixels()[y * 320 + x]; }
 
   struct Rgb {
     uint8_t r, g, b;

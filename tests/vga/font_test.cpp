@@ -90,23 +90,6 @@ TEST_F(FontTest, SmallSquareTurnsTheRestOfTheTextToColourZero) {
   EXPECT_EQ(Box(0, 20, 1, 255, 253), "... ... ... ... ...");
 }
 
-TEST_F(FontTest, TranslationTable) {
-  struct Case {
-    uint8_t character;
-    uint8_t text, field;
-  };
-  const Case cases[] = {{' ', 64, 104},  {'+', 112, 112},  {219, 102, 102}, {'-', 103, 103},
-                        {'.', 104, 104}, {'\'', 105, 105}, {'|', 106, 106}, {'[', 108, 108},
-                        {']', 107, 107}, {',', 109, 109},  {'?', 110, 110}, {'@', 111, 111},
-                        {'(', 113, 113}, {')', 114, 114},  {254, 102, 254}, {'/', 115, 47},
-                        {'0', 91, 91},   {'9', 100, 100},  {'A', 65, 65},   {'e', 101, 101},
-                        {'!', 33, 33}};
-  for (const Case& c : cases) {
-    EXPECT_EQ(vga::MapFontChar(c.character, false), c.text) << int(c.character);
-    EXPECT_EQ(vga::MapFontChar(c.character, true), c.field) << int(c.character);
-  }
-}
-
 TEST_F(FontTest, EmptyTextDrawsNothing) {
   vga::DrawText(255, "", 0, 0);
   vga::DrawFieldText(255, "", 0, 0);

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/run_time_error.h"
+#include "runtime/run_time_error.h"
 #include "support/graphics_fixture.h"
 
 namespace {
@@ -117,7 +117,7 @@ TEST_F(FrameBufferTest, BackBufferThatCannotBeObtainedStopsTheProgram) {
   try {
     vga::AllocBackBuffer();
     FAIL() << "no run-time error";
-  } catch (const app::RunTimeError& error) {
+  } catch (const runtime::RunTimeError& error) {
     EXPECT_EQ(error.code, 203);
   }
 }

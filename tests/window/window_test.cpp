@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -198,7 +199,13 @@ class WindowTest : public ::testing::Test {
               0)
         << "no window appeared; stderr: " << ReadWholeFile(windowDir_ / "stderr");
     window_ = id.substr(0, id.find('\n'));
-    ASSERT_EQ(RunCommand({"xdotool", "windowfocus", "--sync", window_}, env_, nullptr, 10), 0);
+    // A window manager gives a new window the focus itself, and may do it just after xdotool
+    // gave it, so that xdotool waits in vain for the focus it asked for: it asks again.
+    int focused = -1;
+    for (int tries = 0; tries < 5 && focused != 0; ++tries) {
+      focused = RunCommand({"xdotool", "windowfocus", "--sync", window_}, env_, nullptr, 5);
+    }
+    ASSERT_EQ(focused, 0) << "the window never had the keyboard's focus";
     // The title has faded in and the menu waits: what is sent from now on meets the menu.
     inputSent_ = 0;
     ASSERT_TRUE(frames_.WaitIdleAfter(0)) << "the menu never waited; stderr: " << ProgramErrors();
@@ -689,6 +696,14 @@ TEST_F(WindowTest, TheArrowIsOnlyDrawnWhileTheDesktopPointerIsOnThePicture) {
   Perform({OntoThePicture(), Shot("arrow")});
 }
 
+TEST_F(WindowTest, TheWindowHasTheProgramsIcon) {
+  StartProgram();
+  ASSERT_FALSE(HasFatalFailure());
+  std::string size;
+  ASSERT_EQ(RunCommand({QUOR_X_HELPER, "icon", kTitle}, env_, &size), 0) << "no _NET_WM_ICON";
+  EXPECT_EQ(size, "64x64\n");
+}
+
 // ---- Leaving ---------------------------------------------------------------------------------
 
 TEST_F(WindowTest, BannerOnATerminalIsInColourAndTheTerminalGetsItsAttributeBack) {
@@ -725,7 +740,11 @@ TEST_F(WindowTest, BannerOnATerminalIsInColourAndTheTerminalGetsItsAttributeBack
     Xdo({"key", "Escape"});
     std::string terminal;
     int status = -1;
-    for (int tries = 0; tries < 1500 && status == -1; ++tries) {
+    // Bounded by time, not by tries: once the program has let go of the terminal, the master
+    // reads at once (end of file) until the exit is seen, and a count of tries runs out in that
+    // moment on a busy machine.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (status == -1 && std::chrono::steady_clock::now() < deadline) {
       char chunk[4096];
       fd_set ready;
       FD_ZERO(&ready);

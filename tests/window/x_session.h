@@ -2,44 +2,23 @@
 // screenshots of it compared with the replay tool's shots.
 #pragma once
 
-#include <sys/types.h>
-
 #include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "support/child_process.h"
+
 namespace window_test {
 
-// The directory of a program found in PATH, or empty.
-std::string FindProgram(const std::string& name);
-
-struct Process {
-  pid_t pid = -1;
-};
-
-struct Redirect {
-  std::string stdinPath = "/dev/null";
-  std::string stdoutPath = "/dev/null";
-  std::string stderrPath = "/dev/null";
-  int stdoutFd = -1;  // used instead of stdoutPath when not -1
-};
-
-// Starts argv[0] (a path) in `directory` with the environment changed by `set` ("NAME=value")
-// and `unset` (names).
-Process Start(const std::vector<std::string>& argv, const std::filesystem::path& directory,
-              const std::vector<std::string>& set, const std::vector<std::string>& unset,
-              const Redirect& redirect);
-// The raw wait status, or -1 when the process had not ended within the time.
-int WaitForExit(Process& process, double seconds);
-void Kill(Process& process);
-// CPU seconds, user and system, that a running process has used so far.
-double CpuSeconds(pid_t pid);
-
-// Runs a command to its end and returns its exit status (-1 if it did not end or start);
-// its standard output goes to `output` when given.
-int RunCommand(const std::vector<std::string>& argv, const std::vector<std::string>& set,
-               std::string* output = nullptr, double seconds = 30);
+using test_process::CpuSeconds;
+using test_process::FindProgram;
+using test_process::Kill;
+using test_process::Process;
+using test_process::Redirect;
+using test_process::RunCommand;
+using test_process::Start;
+using test_process::WaitForExit;
 
 class XServer {
  public:

@@ -24,6 +24,7 @@ constexpr std::string_view kHelp =
     "  --date YYYY-MM-DD  the date the program reads (default: today)\n"
     "  --no-mouse         run with no mouse driver installed\n"
     "  --help             show this and exit\n"
+    "  --version          show the version and exit\n"
     "\n"
     "SCRIPT has one command a line (blank lines and lines starting with # are skipped):\n"
     "  key NAME            one key: a printable character, or one of\n";
@@ -46,24 +47,11 @@ void Say(std::FILE* stream, std::string_view text) {
   platform::WriteToStream(stream, text.data(), text.size());
 }
 
-bool ParseDate(std::string_view text, platform::Date& date) {
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
-  const auto digits = [&](std::size_t from, std::size_t count, int& value) {
-    value = 0;
-    for (std::size_t i = from; i < from + count; ++i) {
-      if (text[i] < '0' || text[i] > '9') return false;
-      value = value * 10 + (text[i] - '0');
-    }
-    return true;
-  };
-  return digits(0, 4, date.year) && digits(5, 2, date.month) && digits(8, 2, date.day) &&
-         platform::IsClockDate(date);
-}
-
 struct Arguments {
   headless::ReplayOptions options;
   const char* script = nullptr;
   bool help = false;
+  bool version = false;
 };
 
 // Throws the message for a bad command line.
@@ -79,6 +67,8 @@ Arguments ParseArguments(int argc, const char* const* argv) {
         optionsEnded = true;
       } else if (argument == "--help") {
         parsed.help = true;
+      } else if (argument == "--version") {
+        parsed.version = true;
       } else if (argument == "--no-mouse") {
         if (noMouseGiven) throw std::string("--no-mouse given twice");
         noMouseGiven = true;
@@ -93,7 +83,7 @@ Arguments ParseArguments(int argc, const char* const* argv) {
         } else {
           value = argument.substr(7);
         }
-        if (!ParseDate(value, parsed.options.date)) {
+        if (!platform::ParseDate(value, parsed.options.date)) {
           throw "--date: '" + std::string(value) +
               "' is not a date YYYY-MM-DD between 1980-01-01 and 2099-12-31";
         }
@@ -107,7 +97,8 @@ Arguments ParseArguments(int argc, const char* const* argv) {
       parsed.script = argv[i];
     }
   }
-  if (!parsed.help && parsed.script == nullptr) throw std::string("no SCRIPT given");
+  if (!parsed.help && !parsed.version && parsed.script == nullptr)
+    throw std::string("no SCRIPT given");
   return parsed;
 }
 
@@ -146,6 +137,10 @@ int RunReplayTool(int argc, const char* const* argv, headless::Program program, 
     for (const platform::NamedKey& key : platform::kNamedKeys) names += std::string(" ") + key.name;
     Say(out, names + "\n");
     Say(out, kScriptHelp);
+    return 0;
+  }
+  if (arguments.version) {
+    Say(out, "quor-appgen-replay " QUOR_VERSION "\n");
     return 0;
   }
 

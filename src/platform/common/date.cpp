@@ -16,4 +16,18 @@ bool IsClockDate(const Date& date) {
   return date.day >= 1 && date.day <= days;
 }
 
+bool ParseDate(std::string_view text, Date& date) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  const auto digits = [&](std::size_t from, std::size_t count, int& value) {
+    value = 0;
+    for (std::size_t i = from; i < from + count; ++i) {
+      if (text[i] < '0' || text[i] > '9') return false;
+      value = value * 10 + (text[i] - '0');
+    }
+    return true;
+  };
+  return digits(0, 4, date.year) && digits(5, 2, date.month) && digits(8, 2, date.day) &&
+         IsClockDate(date);
+}
+
 }  // namespace platform

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <ctime>
+#include <string_view>
 
 #include "platform/platform.h"
 
@@ -11,5 +12,7 @@ namespace platform {
 Date LocalDate(std::time_t when);
 // A day that exists and that the PC's clock can hold: 1980-01-01 to 2099-12-31.
 bool IsClockDate(const Date& date);
+// A clock date written YYYY-MM-DD, as the replay tool's --date and the page's ?date= give it.
+bool ParseDate(std::string_view text, Date& date);
 
 }  // namespace platform

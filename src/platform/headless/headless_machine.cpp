@@ -7,6 +7,7 @@
 #include "platform/common/date.h"
 #include "platform/common/native_files.h"
 #include "platform/common/pc.h"
+#include "platform/common/terminal_write.h"
 
 namespace headless {
 
@@ -24,6 +25,7 @@ struct FileFaults {
 struct Machine {
   MachineOptions options;
   std::string consoleText;
+  std::vector<std::string> reported;
   std::time_t startTime;
   long retraces;
   long waitedMs;
@@ -49,6 +51,7 @@ void StartMachine(const MachineOptions& options) {
   machine.options = options;
   platform::StartPc(options.mouseInstalled, options.console, options.consoleColour);
   machine.consoleText.clear();
+  machine.reported.clear();
   machine.startTime = std::time(nullptr);
   machine.retraces = 0;
   machine.waitedMs = 0;
@@ -108,6 +111,10 @@ long WaitedMilliseconds() {
 
 const std::string& ConsoleText() {
   return machine.consoleText;
+}
+
+const std::vector<std::string>& ReportedLines() {
+  return machine.reported;
 }
 
 PointerView Pointer() {
@@ -251,6 +258,13 @@ bool ConsoleWriteLineEnd() {
 bool ConsoleSetColour(uint8_t foreground, bool blink) {
   if (headless::ConsoleFaulted()) return false;
   return SetConsoleAttribute(pc.console, foreground, blink, &machine.consoleText);
+}
+
+// Nothing is left to report to when standard error itself fails, so the result is not used.
+void ReportError(const char* line) {
+  machine.reported.emplace_back(line != nullptr ? line : "");
+  const std::string text = machine.reported.back() + '\n';
+  WriteToStream(stderr, text.data(), text.size());
 }
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -27,8 +28,8 @@ struct MachineOptions {
 };
 
 // A fresh machine, as at power-on: text mode, Screen and palette zero, empty keyboard buffer,
-// pointer at driver (0, 0) with no button down, clock at 0, no wait handler, no allocation or
-// console faults. The files are the real ones and keep their faults (ResetFileState).
+// pointer at driver (0, 0) with no button down, clock at 0, no wait handler, nothing reported, no
+// allocation or console faults. The files are the real ones and keep their faults (ResetFileState).
 void StartMachine(const MachineOptions& options);
 
 // ---- Input ----------------------------------------------------------------------------------
@@ -79,6 +80,9 @@ long RetraceCount();
 long WaitedMilliseconds();
 // Everything written to the text console so far, exactly as sent to MachineOptions::console.
 const std::string& ConsoleText();
+// Every line the program reported with platform::ReportError since the machine was started,
+// without its line end. Each also goes to standard error as it is reported.
+const std::vector<std::string>& ReportedLines();
 
 struct PointerView {
   bool installed;

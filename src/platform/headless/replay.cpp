@@ -11,23 +11,6 @@ namespace headless {
 
 namespace {
 
-struct ScriptKey {
-  bool extended;
-  uint8_t code;  // the character, or the scan code of an extended key
-};
-
-enum class StepKind { Keys, Mouse, Press, Release, Close, Shot };
-
-// One line as it takes effect: a type line is one step per character and a click two steps.
-struct Step {
-  StepKind kind = StepKind::Keys;
-  int line = 0;
-  std::vector<ScriptKey> keys{};
-  int x = 0, y = 0;
-  int button = 0;
-  std::string file{};
-};
-
 bool IsBlank(char c) {
   return c == ' ' || c == '\t';
 }
@@ -47,7 +30,7 @@ std::vector<std::string_view> Words(std::string_view text) {
 // The key that types this code point: printable ASCII, a code page 437 character, or the tab.
 bool KeyForCharacter(long code, ScriptKey& key) {
   if (code == '\t') {
-    key = {false, platform::kTabKey};
+    key = {false, 9};
     return true;
   }
   const int byte = platform::CodePage437Byte(static_cast<char32_t>(code));
@@ -157,8 +140,7 @@ void ParseLine(std::string_view text, int line, std::vector<Step>& steps) {
   }
 }
 
-std::vector<Step> ParseScript(std::string_view script) {
-  std::vector<Step> steps;
+void ParseScript(std::string_view script, std::vector<Step>& steps) {
   int line = 0;
   std::size_t start = 0;
   while (start < script.size()) {
@@ -175,14 +157,14 @@ std::vector<Step> ParseScript(std::string_view script) {
     if (text.empty() || text[0] == '#') continue;
     ParseLine(text, line, steps);
   }
-  return steps;
 }
 
 struct ReplayRun {
-  std::vector<Step> steps;
+  const std::vector<Step>& steps;
   std::size_t next = 0;
   std::string scriptName;
-  std::vector<std::string> failedShots;
+  std::vector<std::string> failedShots{};
+  int waitsAfterEnd = 0;
 };
 
 void TakeShot(ReplayRun& run, const Step& step) {
@@ -195,9 +177,12 @@ void TakeShot(ReplayRun& run, const Step& step) {
   }
 }
 
-// The wait handler: the lines up to and including the next input line take effect.
+// The wait handler: the steps up to and including the next input step take effect.
 bool Advance(ReplayRun& run) {
-  if (run.next == run.steps.size()) return false;
+  if (run.next == run.steps.size()) {
+    ++run.waitsAfterEnd;
+    return false;
+  }
   while (run.next < run.steps.size()) {
     const Step& step = run.steps[run.next++];
     switch (step.kind) {
@@ -225,6 +210,9 @@ bool Advance(ReplayRun& run) {
       case StepKind::Shot:
         TakeShot(run, step);
         break;
+      case StepKind::Call:
+        step.call();
+        break;
     }
   }
   return true;
@@ -232,19 +220,52 @@ bool Advance(ReplayRun& run) {
 
 }  // namespace
 
-ReplayResult Replay(std::string_view scriptText, std::string_view scriptName,
-                    const ReplayOptions& options, Program program) {
-  ReplayRun run;
-  run.steps = ParseScript(scriptText);
-  run.scriptName = scriptName;
+Steps& Steps::Lines(std::string_view script) {
+  ParseScript(script, list);
+  return *this;
+}
 
-  MachineOptions machine;
-  machine.mouseInstalled = options.mouseInstalled;
-  machine.dateFixed = options.dateFixed;
-  machine.date = options.date;
-  machine.console = options.console;
-  machine.consoleColour = options.consoleColour;
-  StartMachine(machine);
+Steps& Steps::Add(Step step) {
+  list.push_back(std::move(step));
+  return *this;
+}
+
+Steps& Steps::Check(std::function<void()> check) {
+  return Add({.kind = StepKind::Call, .call = std::move(check)});
+}
+
+Steps& Steps::Do(std::function<void()> action) {
+  return Add({.kind = StepKind::Call, .call = std::move(action)});
+}
+
+Steps Lines(std::string_view script) {
+  Steps steps;
+  steps.Lines(script);
+  return steps;
+}
+
+Step KeyStep(uint8_t character) {
+  return {.kind = StepKind::Keys, .keys = {{false, character}}};
+}
+
+Step ExtendedKeyStep(uint8_t scanCode) {
+  return {.kind = StepKind::Keys, .keys = {{true, scanCode}}};
+}
+
+Step KeysStep(std::vector<ScriptKey> keys) {
+  return {.kind = StepKind::Keys, .keys = std::move(keys)};
+}
+
+Step MouseStep(int x, int y) {
+  return {.kind = StepKind::Mouse, .x = x, .y = y};
+}
+
+Step ButtonStep(int button, bool down) {
+  return {.kind = down ? StepKind::Press : StepKind::Release, .button = button};
+}
+
+ReplayResult RunSteps(const Steps& steps, const Program& program, std::string_view scriptName) {
+  ReplayRun run{.steps = steps.list, .scriptName = std::string(scriptName)};
   SetWaitHandler([&run] { return Advance(run); });
   // The handler refers to this frame; it must not outlive it, also when the program throws.
   struct HandlerGuard {
@@ -252,13 +273,38 @@ ReplayResult Replay(std::string_view scriptText, std::string_view scriptName,
   } guard;
 
   int status = 0;
+  bool cutOff = false;
   try {
     status = program();
   } catch (const RunCutOff&) {
     status = kCutOffStatus;
+    cutOff = true;
   }
-  return {status, RetraceCount(), WaitedMilliseconds(),
-          static_cast<int>(run.steps.size() - run.next), std::move(run.failedShots)};
+  return {status,
+          RetraceCount(),
+          WaitedMilliseconds(),
+          static_cast<int>(run.steps.size() - run.next),
+          std::move(run.failedShots),
+          cutOff,
+          run.waitsAfterEnd};
+}
+
+ReplayResult Replay(const Steps& steps, const ReplayOptions& options, const Program& program,
+                    std::string_view scriptName) {
+  MachineOptions machine;
+  machine.mouseInstalled = options.mouseInstalled;
+  machine.dateFixed = options.dateFixed;
+  machine.date = options.date;
+  machine.console = options.console;
+  machine.consoleColour = options.consoleColour;
+  StartMachine(machine);
+  return RunSteps(steps, program, scriptName);
+}
+
+ReplayResult Replay(std::string_view scriptText, std::string_view scriptName,
+                    const ReplayOptions& options, const Program& program) {
+  const Steps steps = Lines(scriptText);
+  return Replay(steps, options, program, scriptName);
 }
 
 }  // namespace headless

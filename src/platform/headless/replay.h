@@ -1,5 +1,5 @@
-// Runs the whole program on the headless machine from a script: the engine of
-// quor-appgen-replay, also used by the tests.
+// Runs a program on the headless machine from a list of steps: the engine of
+// quor-appgen-replay, and the one way the tests script input into the machine.
 //
 // A script has one command a line; blank lines and lines starting with # are skipped:
 //   key NAME            one key: a printable character, or Enter Esc Backspace Tab Space Up
@@ -13,11 +13,14 @@
 //                       program's to say: platform::SetCloseMeaning)
 //   shot FILE.png       what the applicant sees now, as an indexed PNG
 // The script moves on only when the program waits for input (see headless_machine.h): then
-// the lines up to and including the next input line (all but shot) take effect, and a shot
-// among them is taken at that moment. When no line is left at a wait, the run is cut off.
+// the steps up to and including the next input step (all but shot and the checks) take
+// effect, and a shot or a check among them is taken at that moment. When no step is left at a
+// wait, the run is cut off.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -33,6 +36,49 @@ struct ScriptError : std::runtime_error {
   int line;
 };
 
+struct ScriptKey {
+  bool extended;
+  uint8_t code;  // the character, or the scan code of an extended key
+};
+
+enum class StepKind { Keys, Mouse, Press, Release, Close, Shot, Call };
+
+// One step as it takes effect: a type line is one step per character and a click two steps.
+// Keys, Mouse, Press, Release and Close are input and use up the wait they fall on; a Shot or a
+// Call is taken at that wait and the run goes on to the next step.
+struct Step {
+  StepKind kind = StepKind::Keys;
+  int line = 0;                   // in the script, 0 for a step made in code
+  std::vector<ScriptKey> keys{};  // Keys: more than one are typed ahead at once
+  int x = 0, y = 0;               // Mouse: Screen pixel
+  int button = 0;                 // Press, Release: 0 left, 1 right, 2 middle
+  std::string file{};             // Shot
+  std::function<void()> call{};   // Call
+};
+
+// Steps read from script text and made in code, in the order they take effect.
+struct Steps {
+  std::vector<Step> list;
+
+  // The lines of a script (throwing ScriptError).
+  Steps& Lines(std::string_view script);
+  Steps& Add(Step step);
+  // A test's look at the machine or the program at the wait it falls on, after everything
+  // before it was handled.
+  Steps& Check(std::function<void()> check);
+  // Something done to the world at the wait it falls on, such as a fault put into the file
+  // calls or taken away. The same step as a check; the name says what it is for.
+  Steps& Do(std::function<void()> action);
+};
+Steps Lines(std::string_view script);
+
+// Input steps made in code, as the script lines key, keys, mouse, press and release make them.
+Step KeyStep(uint8_t character);
+Step ExtendedKeyStep(uint8_t scanCode);
+Step KeysStep(std::vector<ScriptKey> keys);
+Step MouseStep(int x, int y);
+Step ButtonStep(int button, bool down);
+
 struct ReplayOptions {
   bool mouseInstalled = true;
   bool dateFixed = false;
@@ -45,20 +91,32 @@ inline constexpr int kCutOffStatus = 3;
 
 struct ReplayResult {
   int status;     // the program's own exit status, or 3 when the run was cut off
-  long frames;    // retrace waits
-  long waitedMs;  // milliseconds waited by the program
-  int left;       // script commands never used (each key of a type line and each half of a
-                  // click counts as its own line)
+  long frames;    // retrace waits since the machine was started
+  long waitedMs;  // milliseconds waited by the program since the machine was started
+  int left;       // steps never used (each key of a type line and each half of a click
+                  // counts as its own line)
   // One "SCRIPT:LINE: cannot write shot FILE: reason" for each shot that could not be written.
   std::vector<std::string> failedShots;
+  bool cutOff;  // the run ended at a wait with no step left, not by the program's return
+  // Waits with no step left: 1 for a run cut off, more when the program went on waiting
+  // after it was cut off.
+  int waitsAfterEnd;
 };
 
 // The program to run: the whole of quor-appgen is app::RunProgram; tests may pass another.
-using Program = int (*)();
+using Program = std::function<int()>;
+
+// Runs the program on the machine as it stands, the steps taking effect at its waits.
+ReplayResult RunSteps(const Steps& steps, const Program& program,
+                      std::string_view scriptName = "steps");
+
+// Starts a fresh machine with the options and runs the program with the steps.
+ReplayResult Replay(const Steps& steps, const ReplayOptions& options, const Program& program,
+                    std::string_view scriptName = "steps");
 
 // Parses the whole script first (throwing ScriptError), then starts a fresh machine and runs
 // the program with it. Shots are written relative to the current directory.
 ReplayResult Replay(std::string_view scriptText, std::string_view scriptName,
-                    const ReplayOptions& options, Program program);
+                    const ReplayOptions& options, const Program& program);
 
 }  // namespace headless

@@ -11,7 +11,7 @@ namespace sdl {
 // The window's icon: size x size pixels, 4 bytes each (red, green, blue, alpha), row by row.
 struct WindowIcon {
   int size;
-  const uint8_t* rgba;
+  const unsigned char* rgba;
 };
 
 // Opens the window, black until the program shows its first picture, with the icon unless it

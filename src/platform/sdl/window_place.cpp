@@ -84,8 +84,8 @@ void SetWindowIcon(SDL_Window* window, const WindowIcon& icon) {
   if (icon.rgba == nullptr || icon.size <= 0) return;
   // RGBA in memory order, whatever the machine's byte order.
   SDL_Surface* surface =
-      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(icon.rgba), icon.size, icon.size, 32,
-                                         4 * icon.size, SDL_PIXELFORMAT_RGBA32);
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(icon.rgba), icon.size,
+                                         icon.size, 32, 4 * icon.size, SDL_PIXELFORMAT_RGBA32);
   if (surface == nullptr) return;
   SDL_SetWindowIcon(window, surface);
   SDL_FreeSurface(surface);

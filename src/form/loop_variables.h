@@ -1,13 +1,15 @@
-// The loop variables that the driver owns and the role menu and both page loops share.
+// The variables of the program's input loops. The driver owns them: it sets them before the
+// role menu and the form, and reads what the loops left in them; the role menu and both page
+// loops work on them as they run.
 #pragma once
 
 #include <cstdint>
 
 #include "input/mouse.h"
 
-namespace app {
+namespace form {
 
-struct DriverVariables {
+struct LoopVariables {
   int16_t Selection;      // highlighted role in the menu, highlighted row on a form page
   int16_t PrevSelection;  // the entry currently drawn as selected
   int16_t CurrentPage;    // 1 general details, 2 role questions
@@ -17,6 +19,6 @@ struct DriverVariables {
   uint16_t LastMouseY;
   input::MouseState Mouse;
 };
-extern DriverVariables Driver;
+inline LoopVariables Loop;
 
-}  // namespace app
+}  // namespace form

@@ -1,0 +1,77 @@
+#include "platform/web/keys.h"
+
+#include <cstring>
+
+#include "platform/platform.h"
+
+namespace web {
+
+namespace {
+
+struct NamedKey {
+  const char* name;
+  PageKey::Kind kind;
+  uint8_t value;
+};
+
+// The DOM's names; the short ones are what older browsers still send.
+constexpr NamedKey kKeys[] = {
+    {"Enter", PageKey::kCharacter, platform::kEnterKey},
+    {"Escape", PageKey::kCharacter, platform::kEscKey},
+    {"Esc", PageKey::kCharacter, platform::kEscKey},
+    {"Backspace", PageKey::kCharacter, platform::kBackspaceKey},
+    {"Tab", PageKey::kCharacter, platform::kTabKey},
+    {"ArrowUp", PageKey::kExtended, platform::kUpKey},
+    {"Up", PageKey::kExtended, platform::kUpKey},
+    {"ArrowDown", PageKey::kExtended, platform::kDownKey},
+    {"Down", PageKey::kExtended, platform::kDownKey},
+    {"ArrowLeft", PageKey::kExtended, platform::kLeftKey},
+    {"Left", PageKey::kExtended, platform::kLeftKey},
+    {"ArrowRight", PageKey::kExtended, platform::kRightKey},
+    {"Right", PageKey::kExtended, platform::kRightKey},
+    {"PageUp", PageKey::kExtended, platform::kPgUpKey},
+    {"PageDown", PageKey::kExtended, platform::kPgDnKey},
+    {"Home", PageKey::kExtended, platform::kHomeKey},
+    {"End", PageKey::kExtended, platform::kEndKey},
+    {"Insert", PageKey::kExtended, platform::kInsKey},
+    {"Delete", PageKey::kExtended, platform::kDelKey},
+    {"Del", PageKey::kExtended, platform::kDelKey},
+};
+
+// One Unicode character in UTF-8: the names of the keys that type nothing are longer words.
+bool IsOneCharacter(const char* key) {
+  const auto lead = static_cast<unsigned char>(key[0]);
+  if (lead == 0) return false;
+  const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  return std::strlen(key) == length;
+}
+
+}  // namespace
+
+PageKey TranslateKeyDown(const char* key, KeyModifiers modifiers) {
+  if (key == nullptr) return {PageKey::kNone, 0, false};
+  // Alt and Meta with a key are the browser's and the desktop's shortcuts (back, forward, the
+  // menus), except the AltGr of some desktops, which arrives as Ctrl+Alt and types characters.
+  const bool altGr = modifiers.ctrl && modifiers.alt;
+  const bool shortcut = modifiers.meta || (modifiers.alt && !altGr);
+  for (const NamedKey& named : kKeys) {
+    if (std::strcmp(key, named.name) == 0) {
+      if (shortcut) return {PageKey::kNone, 0, false};
+      return {named.kind, named.value, !modifiers.ctrl};
+    }
+  }
+  if (!IsOneCharacter(key) || shortcut) return {PageKey::kNone, 0, false};
+  if (modifiers.ctrl && !altGr) {
+    // Ctrl with a letter types the control character, as the BIOS gives it, and the browser
+    // still gets its shortcut: the program has no use for these.
+    const char c = key[0];
+    if (c >= 'a' && c <= 'z')
+      return {PageKey::kCharacter, static_cast<uint8_t>(c - 'a' + 1), false};
+    if (c >= 'A' && c <= 'Z')
+      return {PageKey::kCharacter, static_cast<uint8_t>(c - 'A' + 1), false};
+    return {PageKey::kNone, 0, false};
+  }
+  return {PageKey::kText, 0, true};
+}
+
+}  // namespace web

@@ -1,0 +1,289 @@
+#include "platform/web/page_dom.h"
+
+#include <emscripten.h>
+
+#include <cstddef>
+
+namespace web {
+
+namespace {
+
+// Where the page's scripts leave a text for the machine (a key's name, typed text) before
+// they call it.
+char PageText[256];
+
+static_assert(offsetof(PageStatus, waiting) == 16 && offsetof(PageStatus, textMode) == 21,
+              "window.quorAppgen reads these offsets");
+
+// clang-format off
+EM_JS(int, SetUpPageScript, (const void* status, char* text, int textSize, int wantsLog), {
+  const canvas = document.getElementById('screen');
+  if (!canvas) return 0;
+  const page = {
+    canvas: canvas,
+    context: canvas.getContext('2d', { alpha: false }),
+    image: null,
+    textScreen: document.getElementById('text-screen'),
+    again: document.getElementById('start-again'),
+    download: document.getElementById('download-again'),
+    keys: document.getElementById('screen-keys'),
+    typing: document.getElementById('typing'),
+    typingText: false,
+    touch: false,
+    wake: null,
+    downloadUrl: null,
+    log: wantsLog ? [] : null,
+  };
+  Module.quorPage = page;
+  page.context.imageSmoothingEnabled = false;
+
+  const word = (i) => HEAPU32[(status >> 2) + i];
+  const flag = (i) => HEAPU8[status + 16 + i] !== 0;
+  const meanings = ['later', 'esc', 'enter-then-esc', 'nothing'];
+  const view = {};
+  Object.defineProperties(view, {
+    frames: { get: () => word(0), enumerable: true },
+    waits: { get: () => word(1), enumerable: true },
+    presents: { get: () => word(2), enumerable: true },
+    saves: { get: () => word(3), enumerable: true },
+    waiting: { get: () => flag(0), enumerable: true },
+    ended: { get: () => flag(1), enumerable: true },
+    typingText: { get: () => flag(2), enumerable: true },
+    unsavedAnswers: { get: () => flag(3), enumerable: true },
+    closeMeaning: { get: () => meanings[HEAPU8[status + 20]], enumerable: true },
+    textMode: { get: () => flag(5), enumerable: true },
+    log: { get: () => (page.log ? page.log.map((e) => e.slice()) : null), enumerable: true },
+  });
+  Object.defineProperty(window, 'quorAppgen', { value: Object.freeze(view), enumerable: true });
+
+  const handText = (s) => { stringToUTF8(s, text, textSize); };
+  const pressKey = (name) => { handText(name); _web_press_named_key(); };
+  const typeText = (s) => { if (s) { handText(s); _web_type_text(); } };
+
+  // Over the picture the driver draws the pointer itself; a right click is a button, not a menu.
+  canvas.addEventListener('contextmenu', (e) => e.preventDefault());
+
+  // A device that has only a touch screen gets the keys the program needs and no keyboard
+  // offers: Esc, PgUp, PgDn, Ins, Enter. They take no focus, so the typing field keeps it.
+  const showKeys = () => { if (page.keys) page.keys.hidden = false; };
+  page.touch = matchMedia('(pointer: coarse)').matches && !matchMedia('(any-pointer: fine)').matches;
+  if (page.touch) showKeys();
+  // After the touch, not at its start: the row takes room from the picture, and the touch
+  // must land where it was aimed.
+  document.addEventListener('touchend', () => { page.touch = true; showKeys(); },
+                            { capture: true, passive: true });
+  document.addEventListener('keydown', (e) => {
+    if (e.target !== page.typing && e.key !== 'Unidentified' && page.keys) page.keys.hidden = true;
+  }, true);
+  if (page.keys) {
+    for (const button of page.keys.querySelectorAll('button[data-key]')) {
+      button.addEventListener('pointerdown', (e) => e.preventDefault());
+      button.addEventListener('mousedown', (e) => e.preventDefault());
+      button.addEventListener('click', () => pressKey(button.dataset.key));
+    }
+  }
+
+  // The system's on-screen keyboard types into this field while the line editor is open; its
+  // text goes to the machine as typed text and the field is emptied again. A blank stays in
+  // it so that the keyboard's backspace has something to delete and reports it.
+  const typing = page.typing;
+  if (typing) {
+    const reset = () => { typing.value = ' '; typing.setSelectionRange(1, 1); };
+    reset();
+    typing.addEventListener('input', (e) => {
+      if (e.isComposing) return;
+      const kind = e.inputType || "";
+      if (kind.startsWith('delete')) {
+        pressKey('Backspace');
+      } else if (kind === 'insertLineBreak' || kind === 'insertParagraph') {
+        pressKey('Enter');
+      } else {
+        typeText(e.data !== null && e.data !== undefined ? e.data : typing.value.slice(1));
+      }
+      reset();
+    });
+    typing.addEventListener('compositionend', (e) => { typeText(e.data); reset(); });
+    canvas.addEventListener('touchend', () => {
+      if (page.typingText) typing.focus({ preventScroll: true });
+    });
+  }
+
+  canvas.tabIndex = 0;
+  window.focus();
+  canvas.focus({ preventScroll: true });
+  return 1;
+});
+
+EM_JS(int, PageWantsLogScript, (), {
+  return new URLSearchParams(location.search).get('log') === '1' ? 1 : 0;
+});
+
+EM_JS(void, LogPageEventScript, (const char* kind), {
+  const page = Module.quorPage;
+  if (page && page.log) page.log.push([UTF8ToString(kind), performance.now()]);
+});
+
+EM_JS(void, DateParameterScript, (char* text, int size), {
+  stringToUTF8(new URLSearchParams(location.search).get('date') || "", text, size);
+});
+
+EM_JS(void, PutPictureScript, (const void* rgba), {
+  const page = Module.quorPage;
+  // Memory does not grow, so a view made once stays on the machine's pixels.
+  if (!page.image) page.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, 320 * 200 * 4), 320, 200);
+  page.context.putImageData(page.image, 0, 0);
+});
+
+EM_JS(void, CanvasBoxScript, (double* box), {
+  const rect = Module.quorPage.canvas.getBoundingClientRect();
+  HEAPF64[box >> 3] = rect.left;
+  HEAPF64[(box >> 3) + 1] = rect.top;
+  HEAPF64[(box >> 3) + 2] = rect.width;
+  HEAPF64[(box >> 3) + 3] = rect.height;
+});
+
+EM_JS(void, ShowTextScreenScript, (const char* html), {
+  const page = Module.quorPage;
+  page.textScreen.innerHTML = UTF8ToString(html);
+  page.textScreen.hidden = false;
+  page.canvas.hidden = true;
+});
+
+EM_JS(void, ShowCanvasScript, (), {
+  const page = Module.quorPage;
+  page.textScreen.hidden = true;
+  page.canvas.hidden = false;
+  page.canvas.focus({ preventScroll: true });
+});
+
+EM_ASYNC_JS(void, AwaitStartAgainScript, (), {
+  const page = Module.quorPage;
+  page.again.hidden = false;
+  page.again.focus({ preventScroll: true });
+  await new Promise((resolve) => page.again.addEventListener('click', resolve, { once: true }));
+  page.again.hidden = true;
+});
+
+EM_JS(int, OfferDownloadScript, (const char* nameText, const uint8_t* bytes, int count), {
+  const page = Module.quorPage;
+  const name = UTF8ToString(nameText);
+  try {
+    const blob = new Blob([HEAPU8.slice(bytes, bytes + count)], { type: 'application/octet-stream' });
+    const url = URL.createObjectURL(blob);
+    const start = document.createElement('a');
+    start.href = url;
+    start.download = name;
+    start.hidden = true;
+    document.body.appendChild(start);
+    start.click();
+    start.remove();
+    if (page.downloadUrl) URL.revokeObjectURL(page.downloadUrl);
+    page.downloadUrl = url;
+    if (page.download) {
+      page.download.href = url;
+      page.download.download = name;
+      page.download.textContent = 'Download ' + name + ' again';
+      page.download.hidden = false;
+    }
+    return 1;
+  } catch (e) {
+    console.error(e);
+    return 0;
+  }
+});
+
+EM_JS(void, SetTypingTextScript, (int typing), {
+  const page = Module.quorPage;
+  page.typingText = typing !== 0;
+  if (!page.typing) return;
+  if (page.typingText && page.touch) {
+    page.typing.focus({ preventScroll: true });
+  } else if (!page.typingText && document.activeElement === page.typing) {
+    page.canvas.focus({ preventScroll: true });
+  }
+});
+
+EM_ASYNC_JS(void, SleepUntilScript, (double deadline, int wakeOnInput), {
+  const page = Module.quorPage;
+  await new Promise((resolve) => {
+    let timer = 0;
+    const finish = () => {
+      clearTimeout(timer);
+      page.wake = null;
+      resolve();
+    };
+    timer = setTimeout(finish, Math.max(0, Math.ceil(deadline - performance.now())));
+    page.wake = wakeOnInput ? finish : null;
+  });
+});
+
+EM_JS(void, WakeFromSleepScript, (), {
+  const page = Module.quorPage;
+  if (page && page.wake) page.wake();
+});
+// clang-format on
+
+}  // namespace
+
+bool SetUpPage(const PageStatus* status) {
+  return SetUpPageScript(status, PageText, sizeof PageText, PageWantsLogScript()) != 0;
+}
+
+bool PageWantsLog() {
+  return PageWantsLogScript() != 0;
+}
+
+void LogPageEvent(const char* kind) {
+  LogPageEventScript(kind);
+}
+
+void DateParameter(char* text, int size) {
+  DateParameterScript(text, size);
+}
+
+void PutPicture(const uint32_t* rgba) {
+  PutPictureScript(rgba);
+}
+
+void CanvasBox(double& left, double& top, double& width, double& height) {
+  double box[4] = {};
+  CanvasBoxScript(box);
+  left = box[0];
+  top = box[1];
+  width = box[2];
+  height = box[3];
+}
+
+void ShowTextScreen(const char* html) {
+  ShowTextScreenScript(html);
+}
+
+void ShowCanvas() {
+  ShowCanvasScript();
+}
+
+void AwaitStartAgain() {
+  AwaitStartAgainScript();
+}
+
+bool OfferDownload(const char* name, const uint8_t* bytes, std::size_t count) {
+  return OfferDownloadScript(name, bytes, static_cast<int>(count)) != 0;
+}
+
+void SetTypingText(bool typing) {
+  SetTypingTextScript(typing ? 1 : 0);
+}
+
+void SleepUntil(double deadline, bool wakeOnInput) {
+  SleepUntilScript(deadline, wakeOnInput ? 1 : 0);
+}
+
+void WakeFromSleep() {
+  WakeFromSleepScript();
+}
+
+const char* PageScriptText() {
+  return PageText;
+}
+
+}  // namespace web

@@ -1,0 +1,188 @@
+// The page's events into the emulated PC: keys into the BIOS keyboard buffer, the pointer and
+// touches into the mouse driver, and the browser's question before a page with unsaved
+// answers is left.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/common/code_page_437.h"
+#include "platform/web/keys.h"
+#include "platform/web/page_machine.h"
+
+namespace web {
+
+namespace {
+
+constexpr const char* kCanvas = "#screen";
+
+using platform::pc;
+
+// ---- Keys -----------------------------------------------------------------------------------
+
+void TypeKey(PageKey key) {
+  if (key.kind == PageKey::kCharacter) {
+    platform::PutKey(pc.keyboard, key.value);
+  } else if (key.kind == PageKey::kExtended) {
+    platform::PutExtendedKey(pc.keyboard, key.value);
+  } else {
+    return;
+  }
+  if (Page.log) LogPageEvent("key");
+}
+
+void TypeText(const char* utf8) {
+  for (const char byte : platform::TextToCodePage437(utf8)) {
+    TypeKey({PageKey::kCharacter, static_cast<uint8_t>(byte), true});
+  }
+}
+
+EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
+  // The text screen at the end takes no keys: they are the page's again, for its button.
+  if (Page.textShown) return EM_FALSE;
+  const PageKey key =
+      TranslateKeyDown(event->key, {event->ctrlKey != 0, event->altKey != 0, event->metaKey != 0});
+  if (key.kind == PageKey::kNone) return EM_FALSE;
+  if (key.kind == PageKey::kText) {
+    TypeText(event->key);
+  } else {
+    TypeKey(key);
+  }
+  InputArrived();
+  return key.keepFromBrowser ? EM_TRUE : EM_FALSE;
+}
+
+// ---- Pointer and touch ----------------------------------------------------------------------
+
+// A point of the page to the Screen pixel under it, held to the picture's edges outside it.
+void MovePointer(long clientX, long clientY) {
+  double left = 0, top = 0, width = 0, height = 0;
+  CanvasBox(left, top, width, height);
+  if (width <= 0 || height <= 0) return;
+  const double x = (static_cast<double>(clientX) + 0.5 - left) * platform::kScreenWidth / width;
+  const double y = (static_cast<double>(clientY) + 0.5 - top) * platform::kScreenHeight / height;
+  const int column = std::clamp(static_cast<int>(std::floor(x)), 0, platform::kScreenWidth - 1);
+  const int row = std::clamp(static_cast<int>(std::floor(y)), 0, platform::kScreenHeight - 1);
+  platform::DriverMoveToPixel(pc.mouse, column, row);
+}
+
+int64_t NowMs() {
+  return static_cast<int64_t>(Now());
+}
+
+// A press and a release that arrive together still count as a click.
+void SetButton(int button, bool down) {
+  platform::KeepButton(pc.clicks, pc.mouse, button, down, NowMs());
+}
+
+// The DOM counts left, middle, right; the driver left, right, middle.
+int DriverButton(unsigned short button) {
+  switch (button) {
+    case 0:
+      return 0;
+    case 1:
+      return 2;
+    case 2:
+      return 1;
+    default:
+      return -1;
+  }
+}
+
+EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* event, void*) {
+  if (Page.textShown) return EM_FALSE;
+  MovePointer(event->clientX, event->clientY);
+  if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) SetButton(DriverButton(event->button), true);
+  if (type == EMSCRIPTEN_EVENT_MOUSEUP) SetButton(DriverButton(event->button), false);
+  InputArrived();
+  // A press on the picture is the program's: no text selection, no middle-button scrolling.
+  return type == EMSCRIPTEN_EVENT_MOUSEDOWN ? EM_TRUE : EM_FALSE;
+}
+
+// A tap is a left click where it lands: the first finger down moves the pointer there and
+// holds the button until it lifts. The page then neither scrolls, zooms nor makes up mouse
+// events of its own.
+EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* event, void*) {
+  if (Page.textShown) return EM_FALSE;
+  for (int i = 0; i < event->numTouches; ++i) {
+    const EmscriptenTouchPoint& touch = event->touches[i];
+    if (!touch.isChanged) continue;
+    if (type == EMSCRIPTEN_EVENT_TOUCHSTART && Page.touchHoldingButton < 0) {
+      Page.touchHoldingButton = touch.identifier;
+      MovePointer(touch.clientX, touch.clientY);
+      SetButton(0, true);
+    } else if (touch.identifier == Page.touchHoldingButton) {
+      MovePointer(touch.clientX, touch.clientY);
+      if (type == EMSCRIPTEN_EVENT_TOUCHEND || type == EMSCRIPTEN_EVENT_TOUCHCANCEL) {
+        SetButton(0, false);
+        Page.touchHoldingButton = -1;
+      }
+    }
+  }
+  InputArrived();
+  return EM_TRUE;
+}
+
+// Buttons held when the page loses the focus would never see their release.
+EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void*) {
+  for (int button = 0; button < 3; ++button) {
+    if ((pc.mouse.buttons & (1u << button)) != 0) SetButton(button, false);
+  }
+  Page.touchHoldingButton = -1;
+  InputArrived();
+  return EM_FALSE;
+}
+
+// ---- Leaving ----------------------------------------------------------------------------------
+
+const char* OnBeforeUnload(int, const void*, void*) {
+  // Browsers show their own words; the text only has to be there for them to ask.
+  const bool unsaved = pc.close.unsavedAnswers && !Page.status.ended;
+  return unsaved ? "The application has not been saved." : nullptr;
+}
+
+}  // namespace
+
+void ListenToPage() {
+  const char* document = EMSCRIPTEN_EVENT_TARGET_DOCUMENT;
+  emscripten_set_keydown_callback(document, nullptr, EM_TRUE, OnKeyDown);
+  emscripten_set_mousedown_callback(kCanvas, nullptr, EM_FALSE, OnMouse);
+  emscripten_set_mousemove_callback(document, nullptr, EM_FALSE, OnMouse);
+  emscripten_set_mouseup_callback(document, nullptr, EM_FALSE, OnMouse);
+  emscripten_set_touchstart_callback(kCanvas, nullptr, EM_FALSE, OnTouch);
+  emscripten_set_touchmove_callback(kCanvas, nullptr, EM_FALSE, OnTouch);
+  emscripten_set_touchend_callback(kCanvas, nullptr, EM_FALSE, OnTouch);
+  emscripten_set_touchcancel_callback(kCanvas, nullptr, EM_FALSE, OnTouch);
+  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnBlur);
+  emscripten_set_beforeunload_callback(nullptr, OnBeforeUnload);
+}
+
+void LetHeldReleasesGo() {
+  platform::LetHeldReleasesGo(pc.clicks, pc.mouse, NowMs());
+}
+
+void InputArrived() {
+  Page.status.waiting = 0;
+  WakeFromSleep();
+}
+
+}  // namespace web
+
+// The page's own keys and the system's on-screen keyboard, called from the page's scripts with
+// their text in PageScriptText().
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void web_press_named_key() {
+  if (web::Page.textShown) return;
+  web::TypeKey(web::TranslateKeyDown(web::PageScriptText(), {false, false, false}));
+  web::InputArrived();
+}
+
+EMSCRIPTEN_KEEPALIVE void web_type_text() {
+  if (web::Page.textShown) return;
+  web::TypeText(web::PageScriptText());
+  web::InputArrived();
+}
+
+}  // extern "C"

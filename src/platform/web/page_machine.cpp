@@ -1,0 +1,292 @@
+#include "platform/web/page_machine.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "platform/common/date.h"
+
+namespace web {
+
+PageMachine Page;
+
+namespace {
+
+using platform::pc;
+
+constexpr int kRetracesPerSecond = 70;
+// The longest sleep in one wait for input. The program's wait is only inferred from its
+// polling; should it ever be taken for waiting while it still had something to draw, the
+// picture is late by this much at most rather than until the next event.
+constexpr Milliseconds kLongestSleep = 100;
+
+enum class PictureShown { kNothingNew, kShown, kTooSoon };
+
+// The grid is counted in whole microseconds, so that the retrace of a retrace's own instant is
+// that retrace, however the page's clock rounds.
+int64_t Microseconds(Milliseconds when) {
+  return static_cast<int64_t>(std::floor((when - Page.origin) * 1000.0));
+}
+
+int64_t RetraceAt(Milliseconds when) {
+  const int64_t elapsed = Microseconds(when);
+  if (elapsed < 0) return -1 - (-elapsed - 1) * kRetracesPerSecond / 1'000'000;
+  return elapsed * kRetracesPerSecond / 1'000'000;
+}
+
+// The start of the next retrace strictly after that instant.
+Milliseconds NextRetrace(Milliseconds when) {
+  const int64_t next = RetraceAt(when) + 1;
+  const int64_t offset = (next * 1'000'000 + kRetracesPerSecond - 1) / kRetracesPerSecond;
+  return Page.origin + static_cast<Milliseconds>(offset) / 1000.0;
+}
+
+void Log(const char* kind) {
+  if (Page.log) LogPageEvent(kind);
+}
+
+// What the program last said about closing goes to the page before the page gets its turn: the
+// system's keyboard for the line editor, the question before leaving, window.quorAppgen.
+void TellThePage() {
+  Page.status.closeMeaning = static_cast<uint8_t>(pc.close.meaning);
+  Page.status.unsavedAnswers = pc.close.unsavedAnswers && !Page.status.ended ? 1 : 0;
+  const bool typing = pc.close.typingText && !Page.textShown;
+  Page.status.typingText = typing ? 1 : 0;
+  if (typing != Page.typingShown) SetTypingText(typing);
+  Page.typingShown = typing;
+}
+
+// Every sleep of the program goes through here.
+void Sleep(Milliseconds until, bool wakeOnInput) {
+  TellThePage();
+  SleepUntil(until, wakeOnInput);
+}
+
+// Puts the display's picture on the canvas if it differs from the one there, unless a picture
+// went up in this retrace already.
+PictureShown ShowPicture() {
+  if (Page.textShown) return PictureShown::kNothingNew;
+  platform::ComposeFrame(pc.display, pc.mouse, Page.composed, Page.composedPalette);
+  const bool changed =
+      !Page.shownValid || std::memcmp(Page.composed, Page.shownPixels, sizeof Page.composed) != 0 ||
+      std::memcmp(Page.composedPalette, Page.shownPalette, sizeof Page.composedPalette) != 0;
+  if (!changed) return PictureShown::kNothingNew;
+  const int64_t retrace = RetraceAt(Now());
+  if (retrace == Page.shownRetrace) return PictureShown::kTooSoon;
+  uint32_t colours[256];
+  for (int i = 0; i < 256; ++i) {
+    const uint8_t* c = Page.composedPalette[i];
+    colours[i] =
+        0xFF000000u | static_cast<uint32_t>(c[2]) << 16 | static_cast<uint32_t>(c[1]) << 8 | c[0];
+  }
+  for (int i = 0; i < platform::kScreenBytes; ++i) Page.rgba[i] = colours[Page.composed[i]];
+  PutPicture(Page.rgba);
+  std::memcpy(Page.shownPixels, Page.composed, sizeof Page.composed);
+  std::memcpy(Page.shownPalette, Page.composedPalette, sizeof Page.composedPalette);
+  Page.shownValid = true;
+  Page.shownRetrace = retrace;
+  ++Page.status.presents;
+  Log("present");
+  return PictureShown::kShown;
+}
+
+// The program is busy and asks for input without waiting: a picture it drew goes up at the
+// next retrace, looked for once per retrace so that the busy requests stay cheap.
+void ShowPictureWhileBusy() {
+  const int64_t retrace = RetraceAt(Now());
+  if (retrace == Page.checkedRetrace) return;
+  Page.checkedRetrace = retrace;
+  ShowPicture();
+}
+
+// The program waits for input: what it drew goes up, and the page sleeps until an event comes,
+// or until a picture that was too soon for its retrace can go up.
+// window.quorAppgen.waiting is true only while the canvas shows what the program drew, so that
+// whoever watches it sees the picture of the wait.
+void WaitForInput() {
+  ++Page.status.waits;
+  Log("wait");
+  Milliseconds until = Now() + kLongestSleep;
+  if (ShowPicture() == PictureShown::kTooSoon) {
+    until = NextRetrace(Now());
+  } else {
+    Page.status.waiting = 1;
+  }
+  Sleep(until, true);
+  Page.status.waiting = 0;
+  LetHeldReleasesGo();
+  ShowPicture();
+}
+
+void ShowText() {
+  ShowTextScreen(TextScreenHtml(Page.text).c_str());
+}
+
+}  // namespace
+
+Milliseconds Now() {
+  return emscripten_get_now();
+}
+
+bool OpenPage(std::string& error) {
+  Page.status = {};
+  if (!SetUpPage(&Page.status)) {
+    error = "the page has no canvas with the id \"screen\"";
+    return false;
+  }
+  Page.log = PageWantsLog();
+  char date[16] = {};
+  DateParameter(date, sizeof date);
+  Page.dateFixed = false;
+  if (date[0] != '\0') {
+    Page.dateFixed = platform::ParseDate(date, Page.date);
+    if (!Page.dateFixed) {
+      platform::ReportError(
+          "quor-appgen: ?date= takes a date YYYY-MM-DD between 1980-01-01 and 2099-12-31; "
+          "using today's");
+    }
+  }
+  ListenToPage();
+  return true;
+}
+
+void StartMachine() {
+  platform::StartPc(true, nullptr, false);
+  ClearTextScreen(Page.text);
+  Page.textShown = false;
+  const PageStatus kept = Page.status;
+  Page.status = {};
+  Page.status.frames = kept.frames;
+  Page.status.waits = kept.waits;
+  Page.status.presents = kept.presents;
+  Page.status.saves = kept.saves;
+  Page.origin = Now();
+  Page.shownRetrace = -1;
+  Page.checkedRetrace = -1;
+  Page.shownValid = false;
+  Page.typingShown = false;
+  Page.touchHoldingButton = -1;
+  SetTypingText(false);
+  ShowCanvas();
+  Log("start");
+}
+
+void EndRun() {
+  if (!Page.textShown) {
+    platform::EnterTextMode(pc.display);
+    Page.textShown = true;
+    Page.status.textMode = 1;
+  }
+  ShowText();
+  Page.status.ended = 1;
+  TellThePage();
+  Log("ended");
+  AwaitStartAgain();
+}
+
+}  // namespace web
+
+namespace platform {
+
+using web::Page;
+
+// ---- The PC's hooks -------------------------------------------------------------------------
+
+void MachineTakeEvents() {
+  web::LetHeldReleasesGo();
+}
+
+// After the text mode nothing can be typed any more: the picture that took the keys is gone.
+bool MachineWaitForInput() {
+  if (Page.textShown) {
+    web::Sleep(web::NextRetrace(web::Now()), false);
+    return false;
+  }
+  web::WaitForInput();
+  return true;
+}
+
+void MachineBusyPoll() {
+  web::ShowPictureWhileBusy();
+}
+
+// ---- What waits, presents and reads the outside world ---------------------------------------
+
+void SetGraphicsMode() {
+  EnterGraphicsMode(pc.display);
+}
+
+// The text screen takes the picture's place here, blank as the mode switch leaves it.
+void SetTextMode() {
+  EnterTextMode(pc.display);
+  web::ClearTextScreen(Page.text);
+  Page.textShown = true;
+  Page.status.textMode = 1;
+  web::ShowText();
+}
+
+// Requests on either side of a frame or a pause are not in a row: the program was busy between
+// them. Otherwise the key test that empties the buffer before a page, after the fade that
+// follows the role menu's last poll, would be taken for a wait before the page is drawn.
+void WaitRetrace() {
+  pc.requests.nothingNew = 0;
+  web::LetHeldReleasesGo();
+  const web::Milliseconds retrace = web::NextRetrace(web::Now());
+  while (web::Now() < retrace) web::Sleep(retrace, false);
+  ++Page.status.frames;
+  web::Log("retrace");
+  web::ShowPicture();
+}
+
+void* AllocateMemory(std::size_t bytes) {
+  return std::malloc(bytes);
+}
+
+void FreeMemory(void* block) {
+  std::free(block);
+}
+
+Date Today() {
+  if (Page.dateFixed) return Page.date;
+  return LocalDate(std::time(nullptr));
+}
+
+// Keys typed meanwhile are kept in the buffer; a picture drawn before the wait goes up at once.
+void WaitMilliseconds(uint16_t milliseconds) {
+  pc.requests.nothingNew = 0;
+  const web::Milliseconds deadline = web::Now() + milliseconds;
+  for (;;) {
+    web::LetHeldReleasesGo();
+    const web::Milliseconds now = web::Now();
+    if (now >= deadline) return;
+    web::Milliseconds until = deadline;
+    if (web::ShowPicture() == web::PictureShown::kTooSoon) {
+      until = std::min(until, web::NextRetrace(now));
+    }
+    web::Sleep(until, false);
+  }
+}
+
+// Before the text mode the console is on no screen the applicant sees (the picture is), and
+// the mode switch would clear it anyway.
+bool ConsoleWrite(const char* bytes, std::size_t count) {
+  if (!Page.textShown) return true;
+  web::WriteTeletype(Page.text, bytes, count);
+  web::ShowText();
+  return true;
+}
+
+bool ConsoleWriteLineEnd() {
+  return ConsoleWrite("\r\n", 2);
+}
+
+bool ConsoleSetColour(uint8_t foreground, bool blink) {
+  if (Page.textShown) web::SetTextAttribute(Page.text, foreground, blink);
+  return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,123 @@
+#include "platform/web/text_screen.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/common/code_page_437.h"
+#include "platform/common/display_adapter.h"
+
+namespace web {
+
+namespace {
+
+constexpr uint8_t kInitialAttribute = 0x07;
+
+void ScrollUp(TextScreen& screen) {
+  std::memmove(screen.characters[0], screen.characters[1],
+               sizeof screen.characters - sizeof screen.characters[0]);
+  std::memmove(screen.attributes[0], screen.attributes[1],
+               sizeof screen.attributes - sizeof screen.attributes[0]);
+  std::memset(screen.characters[kTextRows - 1], ' ', kTextColumns);
+  std::memset(screen.attributes[kTextRows - 1], kInitialAttribute, kTextColumns);
+}
+
+void LineFeed(TextScreen& screen) {
+  if (screen.row == kTextRows - 1) {
+    ScrollUp(screen);
+  } else {
+    ++screen.row;
+  }
+}
+
+void AppendEscaped(std::string& out, uint8_t character) {
+  switch (character) {
+    case '<':
+      out += "&lt;";
+      break;
+    case '>':
+      out += "&gt;";
+      break;
+    case '&':
+      out += "&amp;";
+      break;
+    default:
+      platform::AppendUtf8(out, platform::kCodePage437[character]);
+  }
+}
+
+}  // namespace
+
+void ClearTextScreen(TextScreen& screen) {
+  std::memset(screen.characters, ' ', sizeof screen.characters);
+  std::memset(screen.attributes, kInitialAttribute, sizeof screen.attributes);
+  screen.row = 0;
+  screen.column = 0;
+  screen.attribute = kInitialAttribute;
+}
+
+void WriteTeletype(TextScreen& screen, const char* bytes, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto byte = static_cast<uint8_t>(bytes[i]);
+    switch (byte) {
+      case 7:
+        break;
+      case 8:
+        if (screen.column > 0) --screen.column;
+        break;
+      case 10:
+        LineFeed(screen);
+        break;
+      case 13:
+        screen.column = 0;
+        break;
+      default:
+        screen.characters[screen.row][screen.column] = byte;
+        screen.attributes[screen.row][screen.column] = screen.attribute;
+        if (++screen.column == kTextColumns) {
+          screen.column = 0;
+          LineFeed(screen);
+        }
+    }
+  }
+}
+
+void SetTextAttribute(TextScreen& screen, uint8_t foreground, bool blink) {
+  screen.attribute =
+      static_cast<uint8_t>((screen.attribute & 0x70) | (foreground & 15) | (blink ? 0x80 : 0));
+}
+
+// The text mode's colours are the ones the DAC starts the graphics mode with in its first 16
+// entries, so they are taken from there rather than written down a second time.
+std::string TextColourHex(uint8_t colour) {
+  static platform::DisplayAdapter adapter;
+  static const bool entered = (platform::EnterGraphicsMode(adapter), true);
+  (void)entered;
+  const uint8_t* c = adapter.palette[colour & 15];
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "#%02X%02X%02X", platform::WidenComponent(c[0]),
+                platform::WidenComponent(c[1]), platform::WidenComponent(c[2]));
+  return hex;
+}
+
+std::string TextScreenHtml(const TextScreen& screen) {
+  std::string html;
+  for (int row = 0; row < kTextRows; ++row) {
+    int column = 0;
+    while (column < kTextColumns) {
+      const uint8_t attribute = screen.attributes[row][column];
+      html += "<span style=\"color:" + TextColourHex(attribute & 15) +
+              ";background:" + TextColourHex((attribute >> 4) & 7) + "\"";
+      if ((attribute & 0x80) != 0) html += " class=\"blink\"";
+      html += '>';
+      while (column < kTextColumns && screen.attributes[row][column] == attribute) {
+        AppendEscaped(html, screen.characters[row][column]);
+        ++column;
+      }
+      html += "</span>";
+    }
+    if (row + 1 < kTextRows) html += '\n';
+  }
+  return html;
+}
+
+}  // namespace web

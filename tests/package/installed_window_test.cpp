@@ -1,0 +1,217 @@
+// The installed quor-appgen from the unpacked package, started the way its desktop entry starts
+// it (no terminal: standard input and output go nowhere), on a private virtual X server: it
+// must reach the title screen exactly as the installed replay tool shoots it, tell the desktop
+// the window class its desktop entry names, and end on the close button.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <time.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/file_text.h"
+#include "support/png_image.h"
+#include "support/scratch_directory.h"
+#include "window/x_session.h"
+
+// Last: Xlib's macros (None, Bool) would break the headers above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using window_test::FindProgram;
+using window_test::Process;
+using window_test::Redirect;
+using window_test::RootShot;
+using window_test::RunCommand;
+
+constexpr char kTitle[] = "QUOR APPLICATION GENERATOR";
+const fs::path kRoot = QUOR_PACKAGE_ROOT;
+const fs::path kDesktopEntry = kRoot / "usr/share/applications" / (QUOR_APP_ID ".desktop");
+
+double Now() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// A key of the desktop entry's main group.
+std::string DesktopKey(const std::string& key) {
+  std::istringstream lines(ReadWholeFile(kDesktopEntry));
+  std::string line;
+  bool inMainGroup = false;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line[0] == '[') inMainGroup = line == "[Desktop Entry]";
+    if (inMainGroup && line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
+  }
+  return {};
+}
+
+struct Rect {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+// The 4:3 picture, as large as fits, in the middle of the window.
+Rect PictureIn(const Rect& window) {
+  Rect picture;
+  if (window.width * 3 > window.height * 4) {
+    picture.height = window.height;
+    picture.width = window.height * 4 / 3;
+  } else {
+    picture.width = window.width;
+    picture.height = window.width * 3 / 4;
+  }
+  picture.x = window.x + (window.width - picture.width) / 2;
+  picture.y = window.y + (window.height - picture.height) / 2;
+  return picture;
+}
+
+// How many Screen pixels the X screen shows in another colour than the shot, sampled in the
+// middle of each pixel's place.
+int WrongPixels(const RootShot& root, const Rect& window, const IndexedImage& shot) {
+  const Rect picture = PictureIn(window);
+  if (picture.x < 0 || picture.y < 0 || picture.x + picture.width > root.width ||
+      picture.y + picture.height > root.height) {
+    return 320 * 200;
+  }
+  int wrong = 0;
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      const int rootX = picture.x + static_cast<int>((x + 0.5) * picture.width / 320);
+      const int rootY = picture.y + static_cast<int>((y + 0.5) * picture.height / 200);
+      const auto& colour = shot.palette[shot.At(x, y)];
+      if (!(root.At(rootX, rootY) == window_test::Rgb{colour[0], colour[1], colour[2]})) ++wrong;
+    }
+  }
+  return wrong;
+}
+
+class InstalledWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (FindProgram("Xvfb").empty()) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_FALSE(FindProgram("xdotool").empty()) << "xdotool is needed (scripts/install-deps)";
+    ASSERT_TRUE(fs::exists(kDesktopEntry)) << "no unpacked package at " << kRoot;
+    std::string error;
+    ASSERT_TRUE(server_.Start(error)) << error;
+    env_ = server_.Environment();
+    display_ = XOpenDisplay(server_.display().c_str());
+    ASSERT_NE(display_, nullptr);
+  }
+
+  void TearDown() override {
+    window_test::Kill(program_);
+    if (display_ != nullptr) XCloseDisplay(display_);
+  }
+
+  // The picture the installed replay tool takes of the title screen.
+  void ShootTitle(IndexedImage& shot) {
+    const fs::path directory = scratch_.path() / "replay";
+    fs::create_directories(directory);
+    WriteWholeFile(directory / "title.replay", "shot title.png\nkey Esc\n");
+    const std::string replay = (kRoot / "usr/bin/quor-appgen-replay").string();
+    ASSERT_EQ(RunCommand({"sh", "-c",
+                          "cd '" + directory.string() + "' && exec '" + replay +
+                              "' title.replay >/dev/null 2>&1"},
+                         {}),
+              0);
+    ASSERT_TRUE(ReadIndexedPng((directory / "title.png").string(), shot));
+  }
+
+  Rect Geometry(const std::string& window) {
+    std::string shell;
+    RunCommand({"xdotool", "getwindowgeometry", "--shell", window}, env_, &shell);
+    Rect r;
+    std::istringstream lines(shell);
+    std::string line;
+    while (std::getline(lines, line)) {
+      const auto value = [&](const char* name) { return std::stoi(line.substr(strlen(name))); };
+      if (line.rfind("X=", 0) == 0) r.x = value("X=");
+      if (line.rfind("Y=", 0) == 0) r.y = value("Y=");
+      if (line.rfind("WIDTH=", 0) == 0) r.width = value("WIDTH=");
+      if (line.rfind("HEIGHT=", 0) == 0) r.height = value("HEIGHT=");
+    }
+    return r;
+  }
+
+  ScratchDirectory scratch_;
+  window_test::XServer server_;
+  std::vector<std::string> env_;
+  Display* display_ = nullptr;
+  Process program_;
+};
+
+TEST_F(InstalledWindowTest, StartsAsItsDesktopEntrySaysUpToTheTitleScreenAndEndsOnClose) {
+  IndexedImage title;
+  ShootTitle(title);
+  ASSERT_FALSE(HasFatalFailure());
+
+  // The desktop entry's command, found in the package's binary directory.
+  const std::string exec = DesktopKey("Exec");
+  const std::string command = exec.substr(0, exec.find(' '));
+  const fs::path program = kRoot / "usr/bin" / command;
+  ASSERT_TRUE(fs::exists(program)) << "Exec=" << exec;
+  ASSERT_EQ(DesktopKey("Terminal"), "false");
+
+  const fs::path home = scratch_.path() / "home";
+  fs::create_directories(home);
+  const fs::path errors = scratch_.path() / "stderr";
+  std::vector<std::string> env = env_;
+  env.push_back("QUOR_APPGEN_FRAME_LOG=1");
+  env.push_back("HOME=" + home.string());
+  program_ = window_test::Start({program.string()}, home, env, {"WAYLAND_DISPLAY", "NO_COLOR"},
+                                Redirect{"/dev/null", "/dev/null", errors.string()});
+  ASSERT_GT(program_.pid, 0);
+
+  // The first picture is on the way; the title panel then fades in.
+  const double start = Now();
+  while (ReadWholeFile(errors).find("frame-log first-picture") == std::string::npos) {
+    ASSERT_LT(Now() - start, 30) << "no first picture; stderr: " << ReadWholeFile(errors);
+    ASSERT_EQ(window_test::WaitForExit(program_, 0.05), -1)
+        << "ended early; stderr: " << ReadWholeFile(errors);
+  }
+  std::string id;
+  ASSERT_EQ(RunCommand({"xdotool", "search", "--sync", "--name", std::string("^") + kTitle + "$"},
+                       env_, &id, 20),
+            0);
+  const std::string window = id.substr(0, id.find('\n'));
+
+  int wrong = 0;
+  const double shotsStart = Now();
+  do {
+    RootShot root;
+    std::string error;
+    ASSERT_TRUE(window_test::TakeRootShot(env_, scratch_.path() / "root.ppm", root, error))
+        << error;
+    wrong = WrongPixels(root, Geometry(window), title);
+  } while (wrong != 0 && Now() - shotsStart < 20);
+  EXPECT_EQ(wrong, 0) << "of 64000 pixels differ from the installed replay tool's title shot";
+
+  // The desktop ties the window to its entry by the window's class.
+  XClassHint hint{};
+  ASSERT_NE(XGetClassHint(display_, static_cast<::Window>(std::stoul(window)), &hint), 0);
+  EXPECT_EQ(std::string(hint.res_class != nullptr ? hint.res_class : ""),
+            DesktopKey("StartupWMClass"));
+  if (hint.res_name != nullptr) XFree(hint.res_name);
+  if (hint.res_class != nullptr) XFree(hint.res_class);
+
+  // On the role menu the close button ends the program; without a terminal the banner goes
+  // nowhere and does no harm.
+  ASSERT_EQ(RunCommand({QUOR_X_HELPER, "close", kTitle}, env_), 0);
+  const int status = window_test::WaitForExit(program_, 20);
+  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << ReadWholeFile(errors);
+  std::istringstream lines(ReadWholeFile(errors));
+  std::string line;
+  while (std::getline(lines, line)) EXPECT_EQ(line.rfind("frame-log ", 0), 0u) << line;
+  EXPECT_TRUE(DirectoryNames(home).empty());
+}
+
+}  // namespace

@@ -1,0 +1,246 @@
+#!/usr/bin/env bash
+# The Debian package as a user receives it: built by scripts/package, unpacked into a scratch
+# root with dpkg-deb -x, and checked there.
+#
+#   package_test.sh CHECK SOURCE_DIR BUILD_DIR WORK_DIR VERSION APP_ID [REPLAY]
+#
+# CHECK is one of
+#   build      make the package into WORK_DIR and unpack it into WORK_DIR/root (the others
+#              need this first)
+#   lint       lintian, desktop-file-validate, appstreamcli and the manual pages' rendering
+#   layout     every file where the desktop and the system expect it, one version everywhere,
+#              hardened binaries that name nothing of this machine
+#   installed  the installed programs run from a copy of the root with the source and build
+#              trees hidden: --help, --version, and a saved application byte for byte as the
+#              build tree's replay tool (REPLAY) saves it
+set -euo pipefail
+
+check=$1 source_dir=$2 build_dir=$3 work=$4 version=$5 app_id=$6 replay=${7:-}
+root=$work/root
+failures=0
+
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+expect_equal() {  # what, got, wanted
+  [ "$2" = "$3" ] || fail "$1: got '$2', wanted '$3'"
+}
+
+# Width, height and colour type of a PNG, from its header.
+png_header() {
+  od -An -tu1 -j16 -N10 "$1" | awk '{ printf "%d %d %d\n", ($1*2^24)+($2*2^16)+($3*2^8)+$4, ($5*2^24)+($6*2^16)+($7*2^8)+$8, $10 }'
+}
+
+# The value of KEY in the [Desktop Entry] group of a desktop file.
+desktop_key() {
+  sed -n "/^\[Desktop Entry\]/,/^\[/{s/^$2=//p}" "$1"
+}
+
+package_file() {
+  ls "$work"/quor-appgen_*.deb
+}
+
+case $check in
+build)
+  "$source_dir/scripts/package" "$work" >/dev/null
+  deb=$(package_file)
+  expect_equal "package file" "$(basename "$deb")" \
+    "quor-appgen_${version}_$(dpkg --print-architecture).deb"
+  rm -rf "$root"
+  dpkg-deb -x "$deb" "$root"
+  ;;
+
+lint)
+  deb=$(package_file)
+  # Errors, warnings, and the informational tags too: none is expected.
+  lint_out=$(lintian --info --display-info --fail-on error,warning "$deb" 2>&1 |
+    grep -v '^running with root privileges' || true)
+  if [ -n "$lint_out" ]; then fail "lintian says:"$'\n'"$lint_out"; fi
+  lintian --fail-on error,warning "$deb" >/dev/null 2>&1 || fail "lintian exits with failure"
+
+  desktop=$root/usr/share/applications/$app_id.desktop
+  out=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $out"
+  [ -z "$out" ] || fail "desktop-file-validate says: $out"
+
+  metainfo=$root/usr/share/metainfo/$app_id.metainfo.xml
+  out=$(appstreamcli validate --no-net --pedantic --no-color "$metainfo" 2>&1) ||
+    fail "appstreamcli validate: $out"
+  # The tree as a whole: the metainfo's desktop entry and its icons are found in it.
+  out=$(appstreamcli validate-tree --no-net --no-color "$root" 2>&1) ||
+    fail "appstreamcli validate-tree: $out"
+
+  for page in "$root"/usr/share/man/man1/quor-appgen-replay.1.gz \
+    "$root"/usr/share/man/man6/quor-appgen.6.gz; do
+    out=$(zcat "$page" | groff -ww -z -man 2>&1) || fail "groff on $page: $out"
+    [ -z "$out" ] || fail "groff warns on $(basename "$page"): $out"
+    out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null) ||
+      fail "man -l $page fails: $out"
+    [ -z "$out" ] || fail "man -l warns on $(basename "$page"): $out"
+    # Every section a reader looks for is there.
+    text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -E UTF-8 -l "$page" 2>/dev/null)
+    for section in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" "SEE ALSO"; do
+      grep -q "^$section" <<<"$text" || fail "$(basename "$page") has no $section section"
+    done
+  done
+  ;;
+
+layout)
+  deb=$(package_file)
+  expect_equal "Package" "$(dpkg-deb -f "$deb" Package)" quor-appgen
+  expect_equal "Version" "$(dpkg-deb -f "$deb" Version)" "$version"
+  expect_equal "Section" "$(dpkg-deb -f "$deb" Section)" utils
+  expect_equal "Priority" "$(dpkg-deb -f "$deb" Priority)" optional
+  depends=$(dpkg-deb -f "$deb" Depends)
+  for library in libc6 libsdl2-2.0-0 libpng16-16 libstdc++6; do
+    grep -q "\b$library (>= " <<<"$depends" || fail "Depends lacks $library: $depends"
+  done
+  [ -n "$(dpkg-deb -f "$deb" Maintainer)" ] || fail "no Maintainer"
+  [ -n "$(dpkg-deb -f "$deb" Homepage)" ] || fail "no Homepage"
+
+  # The desktop entry: its program and its icon resolve inside the root.
+  desktop=$root/usr/share/applications/$app_id.desktop
+  [ -f "$desktop" ] || fail "no desktop entry $desktop"
+  expect_equal "Terminal" "$(desktop_key "$desktop" Terminal)" false
+  exec_program=$(desktop_key "$desktop" Exec | awk '{ print $1 }')
+  [ -x "$root/usr/bin/$exec_program" ] || fail "Exec=$exec_program is not in usr/bin"
+  icon=$(desktop_key "$desktop" Icon)
+  for size in 16 22 24 32 48 64 128 256; do
+    png=$root/usr/share/icons/hicolor/${size}x${size}/apps/$icon.png
+    if [ -f "$png" ]; then
+      expect_equal "$(basename "$(dirname "$(dirname "$png")")") icon" "$(png_header "$png")" \
+        "$size $size 6"
+    else
+      fail "no $size pixel icon for Icon=$icon"
+    fi
+  done
+
+  # The metainfo names this desktop entry, this version and the icon's program.
+  metainfo=$root/usr/share/metainfo/$app_id.metainfo.xml
+  grep -q "<id>$app_id</id>" "$metainfo" || fail "metainfo id is not $app_id"
+  grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" ||
+    fail "metainfo does not launch $app_id.desktop"
+  grep -q "<release version=\"$version\" date=\"[0-9-]*\"" "$metainfo" ||
+    fail "metainfo's release is not $version"
+  release_date=$(sed -n 's/.*<release version="[^"]*" date="\([0-9-]*\)".*/\1/p' "$metainfo")
+
+  # The manual pages, the changelog and the copyright file, with the same version and date.
+  for page in man1/quor-appgen-replay.1 man6/quor-appgen.6; do
+    header=$(zcat "$root/usr/share/man/$page.gz" | grep '^\.TH')
+    grep -q "\"$release_date\" \"quor-appgen $version\"" <<<"$header" ||
+      fail "$page: header '$header' lacks the date $release_date or version $version"
+  done
+  doc=$root/usr/share/doc/quor-appgen
+  changelog=$(zcat "$doc/changelog.gz" | dpkg-parsechangelog -l - -S Version)
+  expect_equal "changelog version" "$changelog" "$version"
+  changelog_date=$(date -u -d "$(zcat "$doc/changelog.gz" | dpkg-parsechangelog -l - -S Date)" \
+    +%F)
+  expect_equal "changelog date" "$changelog_date" "$release_date"
+  head -1 "$doc/copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "copyright file is not machine-readable"
+  grep -q '^Copyright: 2026 QUOR and the quor-appgen contributors$' "$doc/copyright" ||
+    fail "copyright file lacks the copyright line"
+  for file in README.md docs/faults.md docs/title-screen.png docs/form-page.png; do
+    [ -f "$doc/$file" ] || fail "no $file under the doc directory"
+  done
+
+  # Binaries: hardened, stripped, and looking nowhere but in the system for libraries.
+  for program in quor-appgen quor-appgen-replay; do
+    binary=$root/usr/bin/$program
+    dynamic=$(readelf -dW "$binary")
+    ! grep -qE 'RPATH|RUNPATH' <<<"$dynamic" || fail "$program has a RUNPATH or RPATH"
+    grep -q 'BIND_NOW' <<<"$dynamic" || fail "$program is not linked with -z now"
+    grep -q 'PIE' <<<"$dynamic" || fail "$program is not a PIE"
+    readelf -lW "$binary" | grep -q GNU_RELRO || fail "$program has no RELRO"
+    symbols=$(nm -D "$binary")
+    grep -q '__stack_chk_fail' <<<"$symbols" || fail "$program has no stack protector"
+    grep -qE '__[a-z]+_chk@' <<<"$symbols" || fail "$program has no fortified calls"
+    ! readelf -SW "$binary" | grep -qE '\.symtab|\.debug_|\.comment' ||
+      fail "$program is not stripped"
+  done
+
+  # Nothing installed names the tree it was built from.
+  for tree in "$source_dir" "$build_dir" "$work"; do
+    named=$(grep -rlF "$tree" "$root" || true)
+    [ -z "$named" ] || fail "these installed files name $tree: $named"
+  done
+  ;;
+
+installed)
+  [ -x "$replay" ] || {
+    echo "usage: ... installed ... REPLAY" >&2
+    exit 2
+  }
+  scratch=$(mktemp -d "${TMPDIR:-/tmp}/quor-package-test-XXXXXX")
+  trap 'rm -rf "$scratch"' EXIT
+  cp -a "$root" "$scratch/root"
+  mkdir "$scratch/build-tree" "$scratch/installed"
+  script=$source_dir/tests/package/save-application.replay
+  cp "$script" "$scratch/save-application.replay"
+
+  # The build tree's run, to compare with.
+  (cd "$scratch/build-tree" &&
+    "$replay" --date 2026-12-21 ../save-application.replay >stdout 2>stderr) ||
+    fail "the build tree's replay tool failed: $(cat "$scratch/build-tree/stderr")"
+
+  # The installed programs, with the source and build trees out of sight: under a mount
+  # namespace of its own each is covered by an empty file system. Where namespaces are not
+  # allowed, they run from another directory only.
+  hide=()
+  for tree in "$source_dir" "$build_dir"; do hide+=("$(cd "$tree" && pwd)"); done
+  cat >"$scratch/run-installed" <<EOF
+#!/usr/bin/env bash
+set -eu
+if [ "\${QUOR_HIDE_TREES:-0}" = 1 ]; then
+  for tree in ${hide[*]}; do
+    mount -t tmpfs -o size=1m none "\$tree" 2>/dev/null || true
+  done
+  for tree in ${hide[*]}; do
+    if [ -n "\$(ls -A "\$tree" 2>/dev/null)" ]; then echo "cannot hide \$tree" >&2; exit 99; fi
+  done
+fi
+cd "$scratch/installed"
+bin=$scratch/root/usr/bin
+PATH=\$bin:/usr/bin:/bin
+"\$bin/quor-appgen" --version >version.window
+"\$bin/quor-appgen" --help >help.window
+"\$bin/quor-appgen-replay" --version >version.replay
+"\$bin/quor-appgen-replay" --help >help.replay
+status=0
+quor-appgen-replay --date 2026-12-21 ../save-application.replay >stdout 2>stderr || status=\$?
+echo \$status >status
+EOF
+  chmod +x "$scratch/run-installed"
+  if unshare --user --map-root-user --mount true 2>/dev/null; then
+    QUOR_HIDE_TREES=1 unshare --user --map-root-user --mount "$scratch/run-installed" ||
+      fail "the installed programs could not be run with the trees hidden ($?)"
+  else
+    echo "note: no user namespaces here; the installed programs run with the trees in sight" >&2
+    "$scratch/run-installed" || fail "the installed programs could not be run ($?)"
+  fi
+
+  cd "$scratch/installed"
+  expect_equal "quor-appgen --version" "$(cat version.window)" "quor-appgen $version"
+  expect_equal "quor-appgen-replay --version" "$(cat version.replay)" "quor-appgen-replay $version"
+  grep -q '^usage: quor-appgen' help.window || fail "quor-appgen --help: $(cat help.window)"
+  grep -q 'Esc' help.window || fail "quor-appgen --help names no keys: $(cat help.window)"
+  grep -q '^usage: quor-appgen-replay' help.replay ||
+    fail "quor-appgen-replay --help: $(cat help.replay)"
+  expect_equal "installed replay's status" "$(cat status)" 0
+  [ -f TRACKER.app ] || fail "the installed replay tool saved no TRACKER.app: $(cat stderr)"
+  cmp -s TRACKER.app ../build-tree/TRACKER.app || fail "TRACKER.app differs from the build tree's"
+  cmp -s stdout ../build-tree/stdout || fail "the banner differs from the build tree's"
+  cmp -s stderr ../build-tree/stderr || fail "the summary line differs from the build tree's"
+  ;;
+
+*)
+  echo "unknown check '$check'" >&2
+  exit 2
+  ;;
+esac
+
+[ "$failures" -eq 0 ] || {
+  echo "$failures failed" >&2
+  exit 1
+}

@@ -1,0 +1,458 @@
+// The page in a real Chromium: whole applications typed and clicked in, the download against
+// the replay tool's file, the canvas against the replay tool's shots, the banner, touch, and
+// the question before a page with unsaved answers is left.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import {
+  DATA, TIMEOUT, act, canvasBox, launchBrowser, openPage, pagePoint, parseScript,
+  pictureDifference, playScript, readCanvas, replay, serveSite, status, stopServer,
+  waitForEnd, waitForWait,
+} from './support.mjs';
+
+const DATE = '1996-12-02';
+
+let browser, server, url;
+before(async () => {
+  ({ server, url } = await serveSite());
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  if (server) await stopServer(server);
+});
+
+// Puts a shot into the commands at the first command that matches, before or after it.
+function withShot(commands, name, where, matches) {
+  const i = commands.findIndex(matches);
+  assert.ok(i >= 0, `no place for ${name}`);
+  commands.splice(where === 'before' ? i : i + 1, 0, { kind: 'shot', name });
+}
+const isKey = (key) => (c) => c.kind === 'key' && c.key === key;
+
+function assertSamePictures(pageShots, replayShots) {
+  assert.deepEqual(Object.keys(pageShots).sort(), Object.keys(replayShots).sort());
+  for (const name of Object.keys(replayShots)) {
+    const difference = pictureDifference(pageShots[name], replayShots[name]);
+    assert.equal(difference, null, `${name}: ${difference}`);
+  }
+}
+
+// Plays a script on a fresh page and with the replay tool; the saved file, if any, comes as the
+// page's download.
+async function playBoth(commands, options = {}) {
+  const expected = replay(commands, { date: DATE });
+  const { context, page, errors } = await openPage(browser, url, { query: { date: DATE }, ...options });
+  const downloads = [];
+  page.on('download', (download) => downloads.push(download));
+  const requests = [];
+  page.on('request', (request) => requests.push(request.url()));
+  // The page loaded before the handler was there; its files count too.
+  requests.push(...(await page.evaluate(() => performance.getEntriesByType('resource').map((e) => e.name))));
+  const shots = await playScript(page, commands);
+  return { expected, context, page, errors, shots, downloads, requests };
+}
+
+async function downloadedBytes(download) {
+  return fs.readFileSync(await download.path());
+}
+
+describe('whole applications', { timeout: 5 * TIMEOUT }, () => {
+  test('typed in: the pictures, the download and the banner are the replay tool\'s', async () => {
+    const commands = parseScript(fs.readFileSync(path.join(DATA, 'coder-keys.script'), 'utf8'));
+    withShot(commands, 'title.png', 'before', () => true);
+    withShot(commands, 'page-1.png', 'before', isKey('PgUp'));
+    withShot(commands, 'page-2.png', 'after', isKey('PgUp'));
+    // the editor of page 2's first row, three letters into its answer
+    const firstAnswer = commands.findIndex(isKey('PgUp')) + 5;
+    commands.splice(firstAnswer, 0, { kind: 'shot', name: 'editor.png' });
+    withShot(commands, 'save-prompt.png', 'before', isKey('y'));
+    const run = await playBoth(commands);
+    try {
+      assert.equal(run.expected.status, 0, run.expected.stderr);
+      assertSamePictures(run.shots, run.expected.shots);
+      const elsewhere = run.requests.filter((r) => !r.startsWith(url) && !r.startsWith('data:') &&
+                                                  !r.startsWith('blob:'));
+      assert.deepEqual(elsewhere, []);
+
+      assert.equal(run.downloads.length, 1);
+      assert.equal(run.downloads[0].suggestedFilename(), 'CODER.app');
+      assert.deepEqual(await downloadedBytes(run.downloads[0]), run.expected.files['CODER.app']);
+      assert.equal(await run.page.locator("#screen-keys").isVisible(), false);
+      const link = run.page.locator('#download-again');
+      assert.equal(await link.textContent(), 'Download CODER.app again');
+      assert.equal(await link.isVisible(), true);
+
+      await waitForEnd(run.page);
+      await assertBanner(run.page, run.expected.stdout);
+      assert.deepEqual(run.errors, []);
+    } finally {
+      await run.context.close();
+    }
+  });
+
+  test('clicked in: the pictures and the download are the replay tool\'s', async () => {
+    const commands = parseScript(fs.readFileSync(path.join(DATA, 'distro-pointer.script'), 'utf8'));
+    withShot(commands, 'menu-pointer.png', 'after', (c) => c.kind === 'mouse');
+    withShot(commands, 'first-page.png', 'before', isKey('z'));
+    withShot(commands, 'second-page.png', 'after', isKey('Q'));
+    withShot(commands, 'save-prompt.png', 'after', (c) => c.kind === 'key' && c.key === 'x');
+    withShot(commands, 'instructions.png', 'after', isKey('y'));
+    const run = await playBoth(commands);
+    try {
+      assert.equal(run.expected.status, 0, run.expected.stderr);
+      assertSamePictures(run.shots, run.expected.shots);
+      assert.equal(run.downloads.length, 1);
+      assert.equal(run.downloads[0].suggestedFilename(), 'DISTRO.app');
+      assert.deepEqual(await downloadedBytes(run.downloads[0]), run.expected.files['DISTRO.app']);
+      assert.deepEqual(run.errors, []);
+    } finally {
+      await run.context.close();
+    }
+  });
+});
+
+describe('saving', { timeout: 2 * TIMEOUT }, () => {
+  test('a download the browser refuses is a failed save, and the retry saves', async () => {
+    const start = parseScript('key Enter\nkey Enter\ntype ab\nkey Enter\nkey Esc\nkey y\n');
+    const failing = [...start, { kind: 'shot', name: 'cannot-save.png' }, { kind: 'key', key: 'n' }];
+    // The window program's failure: a directory in the file's place.
+    const failed = replay(failing, {
+      date: DATE, prepare: (dir) => fs.mkdirSync(path.join(dir, 'ARTIST.app')) });
+    assert.match(failed.stderr, /directory/i);
+    const saved = replay([...start, { kind: 'key', key: ' ' }], { date: DATE });
+    assert.ok(saved.files['ARTIST.app']);
+
+    const { context, page, errors } = await openPage(browser, url, { query: { date: DATE } });
+    const downloads = [];
+    page.on('download', (download) => downloads.push(download));
+    try {
+      await page.evaluate(() => {
+        window.createObjectURLBefore = URL.createObjectURL;
+        URL.createObjectURL = () => { throw new Error('refused'); };
+      });
+      const shots = await playScript(page, [...start, { kind: 'shot', name: 'cannot-save.png' }]);
+      assert.equal(pictureDifference(shots['cannot-save.png'], failed.shots['cannot-save.png']), null);
+      assert.equal((await status(page)).saves, 0);
+      assert.equal(await page.locator('#download-again').isVisible(), false);
+
+      await page.evaluate(() => { URL.createObjectURL = window.createObjectURLBefore; });
+      await act(page, () => page.keyboard.press('r'));
+      assert.equal(downloads.length, 1);
+      assert.equal(downloads[0].suggestedFilename(), 'ARTIST.app');
+      assert.deepEqual(await downloadedBytes(downloads[0]), saved.files['ARTIST.app']);
+      assert.deepEqual(errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+});
+
+// ---- The banner ---------------------------------------------------------------------------------
+
+const SGR_COLOUR = { 30: 0, 34: 1, 32: 2, 36: 3, 31: 4, 35: 5, 33: 6, 37: 7,
+                     90: 8, 94: 9, 92: 10, 96: 11, 91: 12, 95: 13, 93: 14, 97: 15 };
+const VGA = ['000000', '0000aa', '00aa00', '00aaaa', 'aa0000', 'aa00aa', 'aa5500', 'aaaaaa',
+             '555555', '5555ff', '55ff55', '55ffff', 'ff5555', 'ff55ff', 'ffff55', 'ffffff'];
+
+// The replay tool's console output as lines of [character, colour, blink].
+function terminalCells(text) {
+  const lines = [[]];
+  let colour = 7, blink = false;
+  for (let i = 0; i < text.length; ++i) {
+    if (text[i] === '\x1b') {
+      const end = text.indexOf('m', i);
+      for (const p of text.slice(i + 2, end).split(';').map(Number)) {
+        if (p in SGR_COLOUR) colour = SGR_COLOUR[p];
+        else if (p === 5) blink = true;
+        else if (p === 25) blink = false;
+        else if (p === 0) { colour = 7; blink = false; }
+      }
+      i = end;
+    } else if (text[i] === '\n') {
+      lines.push([]);
+    } else if (text[i] !== '\r') {
+      lines.at(-1).push([text[i], colour, blink]);
+    }
+  }
+  return lines;
+}
+
+async function assertBanner(page, terminal) {
+  const screen = await page.evaluate(() => {
+    const pre = document.getElementById('text-screen');
+    const hex = (c) => c.match(/\d+/g).slice(0, 3).map((v) => Number(v).toString(16).padStart(2, '0')).join('');
+    const lines = [[]];
+    for (const span of pre.childNodes) {
+      const parts = span.textContent.split('\n');
+      parts.forEach((part, k) => {
+        if (k > 0) lines.push([]);
+        for (const c of part) {
+          lines.at(-1).push([c, span.nodeType === 1 ? hex(getComputedStyle(span).color) : null,
+                             span.nodeType === 1 && span.classList.contains('blink'),
+                             span.nodeType === 1 ? hex(getComputedStyle(span).backgroundColor) : null]);
+        }
+      });
+    }
+    return { visible: pre.checkVisibility(), canvasHidden: document.getElementById('screen').hidden,
+             lines, text: pre.textContent, again: document.getElementById('start-again').checkVisibility() };
+  });
+  assert.equal(screen.visible, true);
+  assert.equal(screen.canvasHidden, true);
+  assert.equal(screen.again, true);
+  assert.equal(screen.lines.length, 25);
+  for (const line of screen.lines) assert.equal(line.length, 80);
+  const expected = terminalCells(terminal);
+  for (let row = 0; row < 25; ++row) {
+    const want = expected[row] || [];
+    for (let column = 0; column < 80; ++column) {
+      const [c, colour, blink, background] = screen.lines[row][column];
+      assert.equal(background, '000000', `background at ${row},${column}`);
+      if (column < want.length) {
+        assert.equal(c, want[column][0], `character at ${row},${column}`);
+        if (c !== ' ') {
+          assert.equal(colour, VGA[want[column][1]], `colour of "${c}" at ${row},${column}`);
+          assert.equal(blink, want[column][2], `blink at ${row},${column}`);
+        }
+      } else {
+        assert.equal(c, ' ', `blank at ${row},${column}`);
+      }
+    }
+  }
+}
+
+// ---- Keys, touch, the end ---------------------------------------------------------------------
+
+describe('the page', { timeout: 3 * TIMEOUT }, () => {
+  test('takes the focus and keeps the program\'s keys from the browser, not its shortcuts', async () => {
+    const { context, page } = await openPage(browser, url, { query: { date: DATE } });
+    try {
+      await waitForWait(page);
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
+      await page.evaluate(() => {
+        window.keptFromBrowser = [];
+        window.addEventListener('keydown', (e) => window.keptFromBrowser.push([e.key, e.defaultPrevented]));
+      });
+      const kept = ['ArrowDown', 'ArrowUp', 'PageDown', 'PageUp', 'Home', 'End', 'Space', 'Tab',
+                    'Backspace', 'Shift+Tab', 'Slash', 'Quote', 'Delete', 'Insert'];
+      const left = ['Control+f', 'Alt+ArrowLeft', 'Meta+ArrowLeft', 'F5', 'F12', 'Control+Shift+i'];
+      for (const key of [...kept, ...left]) await page.keyboard.press(key);
+      const seen = await page.evaluate(() => window.keptFromBrowser);
+      assert.deepEqual(seen.filter(([key]) => !['Control', 'Shift', 'Alt', 'Meta'].includes(key))
+                           .map(([, prevented]) => prevented),
+                       [...kept.map(() => true), ...left.map(() => false)]);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('three buttons: the middle one is the driver\'s, the right one no menu', async () => {
+    const commands = parseScript('mouse 150 112\nclick middle\nshot middle.png\nclick right\n' +
+                                 'shot right.png\nkey Esc\n');
+    const expected = replay(commands, { date: DATE });
+    const { context, page, errors } = await openPage(browser, url, { query: { date: DATE } });
+    try {
+      await page.evaluate(() => {
+        window.menus = [];
+        window.addEventListener('contextmenu', (e) => window.menus.push(e.defaultPrevented));
+      });
+      const shots = await playScript(page, commands);
+      assertSamePictures(shots, expected.shots);
+      assert.deepEqual(await page.evaluate(() => window.menus), [true]);
+      assert.deepEqual(errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('touch: a tap is a left click where it lands, and the on-screen keys are keys', async () => {
+    const commands = [
+      { kind: 'shot', name: 'menu.png' },
+      { kind: 'mouse', x: 150, y: 112 }, { kind: 'click', button: 'left' },
+      { kind: 'shot', name: 'form.png' },
+      { kind: 'mouse', x: 150, y: 31 }, { kind: 'click', button: 'left' },
+      { kind: 'key', key: 'Enter' },
+      { kind: 'key', key: 'PgUp' },
+      { kind: 'shot', name: 'second-page.png' },
+      { kind: 'key', key: 'Esc' },
+      { kind: 'shot', name: 'save-prompt.png' },
+    ];
+    const expected = replay(commands, { date: DATE });
+    const { context, page, errors } = await openPage(browser, url, {
+      query: { date: DATE },
+      context: { viewport: { width: 480, height: 760 }, hasTouch: true, isMobile: true },
+    });
+    try {
+      await waitForWait(page);
+      const box = await canvasBox(page);
+      const tap = async (x, y) => {
+        const point = pagePoint(box, x, y);
+        await act(page, () => page.touchscreen.tap(point.x, point.y));
+      };
+      const screenKey = (name) => act(page, () => page.tap(`#screen-keys [data-key="${name}"]`));
+      const shots = {};
+      shots['menu.png'] = await readCanvas(page);
+      await tap(150, 112);
+      assert.equal(await page.locator('#screen-keys').isVisible(), true);
+      shots['form.png'] = await readCanvas(page);
+      await tap(150, 31);
+      await screenKey('Enter');
+      await screenKey('PageUp');
+      shots['second-page.png'] = await readCanvas(page);
+      await screenKey('Escape');
+      shots['save-prompt.png'] = await readCanvas(page);
+      assertSamePictures(shots, expected.shots);
+      assert.deepEqual(errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('the end: the banner in place of the picture, and a button that starts again', async () => {
+    const commands = [{ kind: 'shot', name: 'title.png' }, { kind: 'key', key: 'Esc' }];
+    const expected = replay(commands, { date: DATE });
+    const { context, page, errors } = await openPage(browser, url, { query: { date: DATE } });
+    try {
+      await waitForWait(page);
+      await page.keyboard.press('Escape');
+      await waitForEnd(page);
+      assert.equal((await status(page)).textMode, true);
+      await assertBanner(page, expected.stdout);
+      await page.click('#start-again');
+      await page.waitForFunction(() => !window.quorAppgen.ended);
+      await waitForWait(page, (await status(page)).waits);
+      assert.equal(await page.locator('#text-screen').isVisible(), false);
+      assert.equal(await page.locator('#start-again').isVisible(), false);
+      assert.equal(pictureDifference(await readCanvas(page), expected.shots['title.png']), null);
+      assert.deepEqual(errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+});
+
+describe('in the background', { timeout: 2 * TIMEOUT }, () => {
+  // A browser slows a page in a background tab: its timers come late, its events wait. The
+  // page's thread held for a stretch does the same to the program.
+  test('a page held up goes on where it was: no burst of frames, no key lost', async () => {
+    const commands = [{ kind: 'key', key: 'Enter' }, { kind: 'key', key: 'Down' },
+                      { kind: 'key', key: 'Down' }, { kind: 'shot', name: 'form.png' },
+                      { kind: 'key', key: 'Esc' }];
+    const expected = replay(commands, { date: DATE });
+    const { context, page, errors } = await openPage(browser, url, { query: { date: DATE, log: '1' } });
+    const holdUp = (ms) => page.evaluate((length) => {
+      const end = performance.now() + length;
+      while (performance.now() < end) {}
+    }, ms);
+    try {
+      await waitForWait(page);
+      // Held up in the middle of the fades that open the form.
+      const start = (await page.evaluate(() => window.quorAppgen.log)).length;
+      let waits = (await status(page)).waits;
+      await page.keyboard.press('Enter');
+      await page.waitForFunction((n) => window.quorAppgen.frames >= n + 20, (await status(page)).frames);
+      await holdUp(400);
+      await waitForWait(page, waits);
+      const frames = (await page.evaluate(() => window.quorAppgen.log)).slice(start)
+        .filter((e) => e[0] === 'retrace').map((e) => e[1]);
+      assert.equal(frames.length, 74);
+      const intervals = frames.slice(1).map((t, i) => t - frames[i]);
+      const gap = intervals.indexOf(Math.max(...intervals));
+      assert.ok(intervals[gap] >= 300, 'the page was not held up during the fades');
+      // The frames after the hold-up keep to the 70 Hz grid, however late each one comes: no
+      // catching up on the frames the hold-up took.
+      const afterwards = frames.slice(gap + 1);
+      assert.ok(afterwards.at(-1) - afterwards[0] >= (afterwards.length - 2) * (1000 / 70),
+                `${afterwards.length} frames in ${(afterwards.at(-1) - afterwards[0]).toFixed(1)} ms`);
+
+      // Keys typed while it is held up reach the program when it goes on.
+      waits = (await status(page)).waits;
+      const held = holdUp(400);
+      await page.keyboard.press('ArrowDown');
+      await page.keyboard.press('ArrowDown');
+      await held;
+      await page.waitForFunction((n) => window.quorAppgen.waits >= n + 2 && window.quorAppgen.waiting, waits);
+      assert.equal(pictureDifference(await readCanvas(page), expected.shots['form.png']), null);
+      assert.deepEqual(errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+});
+
+// ---- What the program says about closing ------------------------------------------------------
+
+describe('the program\'s states', { timeout: 2 * TIMEOUT }, () => {
+  test('touch: the system\'s keyboard types while an answer is edited', async () => {
+    const commands = parseScript('mouse 150 112\nclick left\nmouse 150 31\nclick left\n' +
+                                 'type zero kool\nkey Enter\nshot answered.png\nkey Esc\n');
+    const expected = replay(commands, { date: DATE });
+    const { context, page, errors } = await openPage(browser, url, {
+      query: { date: DATE },
+      context: { viewport: { width: 480, height: 760 }, hasTouch: true, isMobile: true },
+    });
+    try {
+      await waitForWait(page);
+      const box = await canvasBox(page);
+      const tap = async (x, y) => {
+        const point = pagePoint(box, x, y);
+        await act(page, () => page.touchscreen.tap(point.x, point.y));
+      };
+      await tap(150, 112);
+      assert.equal((await status(page)).typingText, false);
+      await tap(150, 31);
+      assert.equal((await status(page)).typingText, true);
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'typing');
+      await act(page, () => page.keyboard.insertText('zero kool'));
+      await act(page, () => page.tap('#screen-keys [data-key="Enter"]'));
+      assert.equal((await status(page)).typingText, false);
+      assert.notEqual(await page.evaluate(() => document.activeElement.id), 'typing');
+      assert.equal(pictureDifference(await readCanvas(page), expected.shots['answered.png']), null);
+      assert.deepEqual(errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('leaving asks only while the form holds answers that were not saved', async () => {
+    const { context, page } = await openPage(browser, url, { query: { date: DATE } });
+    const dialogs = [];
+    page.on('dialog', async (dialog) => {
+      dialogs.push(dialog.type());
+      await dialog.dismiss();
+    });
+    try {
+      const press = (key) => act(page, () => page.keyboard.press(key));
+      await waitForWait(page);
+      // On the role menu nothing would be lost: the page reloads without asking.
+      assert.equal((await status(page)).closeMeaning, 'esc');
+      await page.reload();
+      await waitForWait(page);
+      assert.deepEqual(dialogs, []);
+
+      await press('Enter');
+      await press('Enter');
+      assert.equal((await status(page)).closeMeaning, 'enter-then-esc');
+      for (const key of ['a', 'b', 'Enter']) await press(key);
+      assert.equal((await status(page)).unsavedAnswers, true);
+      // Asked, and told to stay: the page and its answers are still there.
+      await page.close({ runBeforeUnload: true });
+      await page.waitForFunction(() => true);
+      assert.deepEqual(dialogs, ['beforeunload']);
+      assert.equal((await status(page)).unsavedAnswers, true);
+
+      // Saved: nothing left to lose.
+      await press('Escape');
+      assert.equal((await status(page)).closeMeaning, 'nothing');
+      await press('y');
+      assert.equal((await status(page)).unsavedAnswers, false);
+      await page.reload();
+      await waitForWait(page);
+      assert.deepEqual(dialogs, ['beforeunload']);
+    } finally {
+      await context.close();
+    }
+  });
+});

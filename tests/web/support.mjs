@@ -1,0 +1,349 @@
+// What the browser tests and the measurement share: Debian's chromium driven by playwright-core,
+// the site served on 127.0.0.1, the page's own states to wait on, the canvas read back, and the
+// replay tool run with the same script for the pictures and the file to compare with.
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import zlib from 'node:zlib';
+
+import { chromium } from 'playwright-core';
+
+import { startServer, stopServer } from './static_server.mjs';
+
+export const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
+export const SITE = process.env.QUOR_WEB_SITE || path.join(ROOT, 'build', 'web', 'site');
+export const REPLAY =
+  process.env.QUOR_REPLAY || path.join(ROOT, 'build', 'default', 'bin', 'quor-appgen-replay');
+export const DATA = path.join(ROOT, 'tests', 'data');
+// Generous: CI may be a loaded 2-core machine running everything at once.
+export const TIMEOUT = 60_000;
+export const WIDTH = 320;
+export const HEIGHT = 200;
+
+// ---- The browser and the page ---------------------------------------------------------------
+
+function onPath(name) {
+  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
+    const file = path.join(dir, name);
+    try {
+      fs.accessSync(file, fs.constants.X_OK);
+      return file;
+    } catch {}
+  }
+  return null;
+}
+
+export function findChromium() {
+  const found = onPath('chromium') || onPath('chromium-browser');
+  if (!found) throw new Error('no chromium on PATH (scripts/install-deps --for-tests)');
+  return found;
+}
+
+export async function launchBrowser() {
+  const args = [
+    '--disable-gpu',
+    '--disable-background-networking',
+    '--disable-component-update',
+    '--disable-sync',
+    '--no-first-run',
+  ];
+  // Chromium's sandbox refuses to run as root; as any other user it stays on.
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  return chromium.launch({ executablePath: findChromium(), headless: true, args });
+}
+
+export async function serveSite() {
+  if (!fs.existsSync(path.join(SITE, 'index.html'))) {
+    throw new Error(`${SITE} has no page (scripts/build-web)`);
+  }
+  return startServer(SITE);
+}
+
+export { stopServer };
+
+// A fresh page on the site; query: the page's parameters (date, log). The viewport gives the
+// canvas whole CSS pixels per Screen column.
+export async function openPage(browser, url, { query = {}, context = {} } = {}) {
+  const browserContext = await browser.newContext({
+    viewport: { width: 960, height: 800 },
+    acceptDownloads: true,
+    ...context,
+  });
+  const page = await browserContext.newPage();
+  page.setDefaultTimeout(TIMEOUT);
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error));
+  const search = new URLSearchParams(query).toString();
+  await page.goto(url + 'index.html' + (search ? '?' + search : ''));
+  return { context: browserContext, page, errors };
+}
+
+export function status(page) {
+  return page.evaluate(() => {
+    const s = window.quorAppgen;
+    return {
+      frames: s.frames, waits: s.waits, presents: s.presents, saves: s.saves,
+      waiting: s.waiting, ended: s.ended, typingText: s.typingText,
+      unsavedAnswers: s.unsavedAnswers, closeMeaning: s.closeMeaning, textMode: s.textMode,
+    };
+  });
+}
+
+// Until the program waits for input in a wait that began after `after` waits, with its picture
+// on the canvas.
+export async function waitForWait(page, after = -1) {
+  await page.waitForFunction(
+    (n) => window.quorAppgen && window.quorAppgen.waiting && window.quorAppgen.waits > n,
+    after, { polling: 'raf', timeout: TIMEOUT });
+}
+
+export async function waitForEnd(page) {
+  await page.waitForFunction(() => window.quorAppgen && window.quorAppgen.ended, null,
+                             { timeout: TIMEOUT });
+}
+
+// Does something to the page, then waits until the program has reacted and waits again.
+export async function act(page, action) {
+  const before = await page.evaluate(() => window.quorAppgen.waits);
+  await action();
+  await waitForWait(page, before);
+}
+
+export async function canvasBox(page) {
+  return page.evaluate(() => {
+    const r = document.getElementById('screen').getBoundingClientRect();
+    return { left: r.left, top: r.top, width: r.width, height: r.height };
+  });
+}
+
+// The middle of Screen pixel (x, y) in the page's coordinates.
+export function pagePoint(box, x, y) {
+  return {
+    x: box.left + ((x + 0.5) * box.width) / WIDTH,
+    y: box.top + ((y + 0.5) * box.height) / HEIGHT,
+  };
+}
+
+// The canvas's 320x200 RGBA pixels, as getImageData gives them.
+export async function readCanvas(page) {
+  const base64 = await page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let text = '';
+    for (let i = 0; i < data.length; i += 0x8000) {
+      text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+    }
+    return btoa(text);
+  });
+  return Buffer.from(base64, 'base64');
+}
+
+// ---- Replay scripts ---------------------------------------------------------------------------
+
+const DOM_KEYS = {
+  Enter: 'Enter', Esc: 'Escape', Backspace: 'Backspace', Tab: 'Tab', Space: 'Space',
+  Up: 'ArrowUp', Down: 'ArrowDown', Left: 'ArrowLeft', Right: 'ArrowRight', Home: 'Home',
+  End: 'End', PgUp: 'PageUp', PgDn: 'PageDown', Ins: 'Insert', Del: 'Delete',
+};
+const BUTTONS = { left: 'left', right: 'right', middle: 'middle' };
+
+function domKey(name) {
+  if (DOM_KEYS[name]) return DOM_KEYS[name];
+  if ([...name].length === 1) return name === ' ' ? 'Space' : name;
+  throw new Error(`no key ${name}`);
+}
+
+// The replay tool's script as a list of commands: { kind, ... }.
+export function parseScript(text) {
+  const commands = [];
+  for (const raw of text.split('\n')) {
+    const line = raw.replace(/\r$/, '');
+    if (line.trim() === '' || line.startsWith('#')) continue;
+    const space = line.indexOf(' ');
+    const word = space < 0 ? line : line.slice(0, space);
+    const rest = space < 0 ? '' : line.slice(space + 1);
+    if (word === 'type') {
+      for (const c of rest) commands.push({ kind: 'key', key: c });
+    } else if (word === 'key') {
+      commands.push({ kind: 'key', key: rest });
+    } else if (word === 'keys') {
+      commands.push({ kind: 'keys', keys: rest.split(/\s+/) });
+    } else if (word === 'mouse') {
+      const [x, y] = rest.split(/\s+/).map(Number);
+      commands.push({ kind: 'mouse', x, y });
+    } else if (word === 'press' || word === 'release' || word === 'click') {
+      commands.push({ kind: word, button: BUTTONS[rest.trim()] });
+    } else if (word === 'shot') {
+      commands.push({ kind: 'shot', name: rest.trim() });
+    } else if (word === 'close') {
+      commands.push({ kind: 'close' });
+    } else {
+      throw new Error(`cannot play "${line}"`);
+    }
+  }
+  return commands;
+}
+
+export function scriptText(commands) {
+  return commands.map((c) => {
+    switch (c.kind) {
+      case 'key': return c.key === ' ' ? 'key Space' : `key ${c.key}`;
+      case 'keys': return `keys ${c.keys.join(' ')}`;
+      case 'mouse': return `mouse ${c.x} ${c.y}`;
+      case 'shot': return `shot ${c.name}`;
+      case 'close': return 'close';
+      default: return `${c.kind} ${c.button}`;
+    }
+  }).join('\n') + '\n';
+}
+
+// Plays the commands on the page as the replay tool plays them: at each wait the lines up to
+// and including the next input line take effect, and a shot among them reads the canvas.
+// A click is a press and a release that arrive together, as from a real mouse.
+export async function playScript(page, commands, shots = {}) {
+  let box = null;
+  let waits = -1;
+  let atWait = false;
+  for (const command of commands) {
+    if (!atWait) {
+      await waitForWait(page, waits);
+      waits = await page.evaluate(() => window.quorAppgen.waits);
+      atWait = true;
+      // Once the program runs, the page has its final layout.
+      box ??= await canvasBox(page);
+    }
+    if (command.kind === 'shot') {
+      shots[command.name] = await readCanvas(page);
+      continue;
+    }
+    atWait = false;
+    switch (command.kind) {
+      case 'key':
+        await page.keyboard.press(domKey(command.key));
+        break;
+      case 'keys':
+        for (const key of command.keys) await page.keyboard.press(domKey(key));
+        break;
+      case 'mouse': {
+        const point = pagePoint(box, command.x, command.y);
+        await page.mouse.move(point.x, point.y);
+        break;
+      }
+      case 'press':
+        await page.mouse.down({ button: command.button });
+        break;
+      case 'release':
+        await page.mouse.up({ button: command.button });
+        break;
+      case 'click':
+        await page.mouse.down({ button: command.button });
+        await page.mouse.up({ button: command.button });
+        break;
+      default:
+        throw new Error(`the page has no ${command.kind}`);
+    }
+  }
+  return shots;
+}
+
+// Runs the replay tool on the commands in a scratch directory: its shots as RGBA, the files
+// the program wrote, its console output and exit status.
+// prepare(dir) may put things in the directory first.
+export function replay(commands, { date = '1996-12-02', prepare = null } = {}) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quor-web-replay-'));
+  try {
+    if (prepare) prepare(dir);
+    fs.writeFileSync(path.join(dir, 'run.script'), scriptText(commands));
+    const run = spawnSync(REPLAY, ['--date', date, 'run.script'], { cwd: dir });
+    if (run.error) throw new Error(`${REPLAY}: ${run.error.message} (cmake --build --preset default)`);
+    const shots = {};
+    const files = {};
+    for (const name of fs.readdirSync(dir)) {
+      if (name === 'run.script' || !fs.statSync(path.join(dir, name)).isFile()) continue;
+      const bytes = fs.readFileSync(path.join(dir, name));
+      if (commands.some((c) => c.kind === 'shot' && c.name === name)) {
+        shots[name] = decodeIndexedPng(bytes);
+      } else {
+        files[name] = bytes;
+      }
+    }
+    return { status: run.status, stdout: run.stdout.toString(), stderr: run.stderr.toString(),
+             shots, files };
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+// The replay tool's shots: 8-bit indexed PNGs with the whole palette, as RGBA.
+export function decodeIndexedPng(bytes) {
+  let offset = 8;
+  let width = 0, height = 0, palette = null;
+  const data = [];
+  while (offset < bytes.length) {
+    const length = bytes.readUInt32BE(offset);
+    const type = bytes.toString('latin1', offset + 4, offset + 8);
+    const body = bytes.subarray(offset + 8, offset + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      if (body[8] !== 8 || body[9] !== 3 || body[12] !== 0) throw new Error('not an 8-bit indexed PNG');
+    } else if (type === 'PLTE') {
+      palette = body;
+    } else if (type === 'IDAT') {
+      data.push(body);
+    }
+    offset += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const rgba = Buffer.alloc(width * height * 4);
+  const previous = Buffer.alloc(width);
+  const row = Buffer.alloc(width);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (width + 1)];
+    for (let x = 0; x < width; ++x) {
+      const value = raw[y * (width + 1) + 1 + x];
+      const left = x > 0 ? row[x - 1] : 0;
+      const up = previous[x];
+      const upLeft = x > 0 ? previous[x - 1] : 0;
+      let predictor = 0;
+      if (filter === 1) predictor = left;
+      else if (filter === 2) predictor = up;
+      else if (filter === 3) predictor = (left + up) >> 1;
+      else if (filter === 4) {
+        const p = left + up - upLeft;
+        const pa = Math.abs(p - left), pb = Math.abs(p - up), pc = Math.abs(p - upLeft);
+        predictor = pa <= pb && pa <= pc ? left : pb <= pc ? up : upLeft;
+      }
+      row[x] = (value + predictor) & 255;
+    }
+    row.copy(previous);
+    for (let x = 0; x < width; ++x) {
+      const i = (y * width + x) * 4;
+      rgba[i] = palette[row[x] * 3];
+      rgba[i + 1] = palette[row[x] * 3 + 1];
+      rgba[i + 2] = palette[row[x] * 3 + 2];
+      rgba[i + 3] = 255;
+    }
+  }
+  return rgba;
+}
+
+// Null when the two pictures are the same colour for colour, else where and how they differ.
+export function pictureDifference(actual, expected) {
+  if (actual.length !== expected.length) return `sizes ${actual.length} and ${expected.length}`;
+  let count = 0, first = null;
+  for (let i = 0; i < actual.length; i += 4) {
+    if (actual[i] !== expected[i] || actual[i + 1] !== expected[i + 1] ||
+        actual[i + 2] !== expected[i + 2]) {
+      if (!first) {
+        const p = i / 4;
+        const hex = (b, j) => [b[j], b[j + 1], b[j + 2]].map((v) => v.toString(16).padStart(2, '0')).join('');
+        first = `(${p % WIDTH}, ${Math.floor(p / WIDTH)}) page ${hex(actual, i)} replay ${hex(expected, i)}`;
+      }
+      ++count;
+    }
+  }
+  return count === 0 ? null : `${count} pixels differ, first at ${first}`;
+}
