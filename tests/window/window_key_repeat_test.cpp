@@ -97,8 +97,9 @@ TEST_F(WindowKeyRepeat, TheProgramKeepsUpWithAKeyHeldDownAndItsMemoryStaysFlat) 
       {"/dev/null", (scratch.path() / "stdout").string(), (scratch.path() / "stderr").string()});
   ASSERT_GT(program_.pid, 0);
   std::string id;
-  ASSERT_EQ(RunCommand({"xdotool", "search", "--sync", "--name", std::string("^") + kTitle + "$"},
-                       env_, &id, 20),
+  ASSERT_EQ(RunCommand({"xdotool", "search", "--sync", "--onlyvisible", "--name",
+                        std::string("^") + kTitle + "$"},
+                       env_, &id, 60),
             0)
       << ReadWholeFile(scratch.path() / "stderr");
   const std::string window = id.substr(0, id.find('\n'));

@@ -194,15 +194,21 @@ class WindowTest : public ::testing::Test {
                      {"WAYLAND_DISPLAY", "NO_COLOR", "LC_ALL", "LC_CTYPE", "LANG"}, redirect);
     ASSERT_GT(program_.pid, 0);
     std::string id;
-    ASSERT_EQ(RunCommand({"xdotool", "search", "--sync", "--name", std::string("^") + kTitle + "$"},
-                         env_, &id, 20),
+    ASSERT_EQ(RunCommand({"xdotool", "search", "--sync", "--onlyvisible", "--name",
+                          std::string("^") + kTitle + "$"},
+                         env_, &id, 60),
               0)
         << "no window appeared; stderr: " << ReadWholeFile(windowDir_ / "stderr");
     window_ = id.substr(0, id.find('\n'));
-    // A window manager gives a new window the focus itself, and may do it just after xdotool
-    // gave it, so that xdotool waits in vain for the focus it asked for: it asks again.
+    // The window opens hidden until it has its place, so only a shown one counts. A window
+    // manager gives a new window the focus itself, and may do it just after xdotool gave it, so
+    // that xdotool waits in vain for the focus it asked for: it asks again.
     int focused = -1;
     for (int tries = 0; tries < 5 && focused != 0; ++tries) {
+      if (tries > 0) {
+        const timespec pause{0, 200'000'000};
+        nanosleep(&pause, nullptr);
+      }
       focused = RunCommand({"xdotool", "windowfocus", "--sync", window_}, env_, nullptr, 5);
     }
     ASSERT_EQ(focused, 0) << "the window never had the keyboard's focus";

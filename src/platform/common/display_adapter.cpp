@@ -39,9 +39,9 @@ void WritePaletteEntry(DisplayAdapter& display, uint8_t index, uint8_t red, uint
 }
 
 void ComposeFrame(const DisplayAdapter& display, const MouseDriver& mouse,
-                  uint8_t pixels[kScreenBytes], uint8_t palette[256][3]) {
+                  uint8_t pixels[kScreenBytes], uint8_t palette[256][3], bool pointerShown) {
   std::memcpy(pixels, display.screen, kScreenBytes);
-  CompositePointer(mouse, display.videoMode, pixels);
+  if (pointerShown) CompositePointer(mouse, display.videoMode, pixels);
   for (int i = 0; i < 256; ++i) {
     for (int c = 0; c < 3; ++c) palette[i][c] = WidenComponent(display.palette[i][c]);
   }

@@ -35,8 +35,9 @@ constexpr uint8_t WidenComponent(uint8_t c) {
 }
 
 // What the display shows at this moment: the Screen with the pointer composited where the
-// driver shows it, and the palette widened to 8 bits.
+// driver shows it (unless pointerShown is false: the device's pointer is off the picture, as
+// Pc::pointerAway says), and the palette widened to 8 bits.
 void ComposeFrame(const DisplayAdapter& display, const MouseDriver& mouse,
-                  uint8_t pixels[kScreenBytes], uint8_t palette[256][3]);
+                  uint8_t pixels[kScreenBytes], uint8_t palette[256][3], bool pointerShown = true);
 
 }  // namespace platform
