@@ -217,6 +217,17 @@ class WindowTest : public ::testing::Test {
     ASSERT_TRUE(frames_.WaitIdleAfter(0)) << "the menu never waited; stderr: " << ProgramErrors();
   }
 
+  // A fresh X server with openbox on it, large enough for the 960x720 window in its frame.
+  void UseWindowManager() {
+    Kill(program_);
+    server_ = std::make_unique<XServer>();
+    std::string error;
+    ASSERT_TRUE(server_->Start(error, 1280, 1024)) << error;
+    env_ = server_->Environment();
+    ASSERT_TRUE(server_->StartWindowManager(QUOR_X_HELPER, error)) << error;
+    ASSERT_EQ(RunCommand({"xdotool", "mousemove", "0", "0"}, env_), 0);
+  }
+
   // The program's standard error without its frame log.
   std::string ProgramErrors() {
     std::istringstream lines(ReadWholeFile(windowDir_ / "stderr"));
@@ -476,15 +487,24 @@ TEST_F(WindowTest, CloseButtonAsksWhetherToSaveAndAnswersAreKeptUntilAnswered) {
   RunReplay(actions);
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_NE(ReadWholeFile(replayDir_ / "ARTIST.app").find("NEON\r\n"), std::string::npos);
-  StartProgram();
-  ASSERT_FALSE(HasFatalFailure());
-  Perform(actions);
-  const int status = ProgramStatus();
-  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(ReadWholeFile(windowDir_ / "ARTIST.app"), ReadWholeFile(replayDir_ / "ARTIST.app"));
-  EXPECT_EQ(ReadWholeFile(windowDir_ / "stdout"),
-            WithoutEscapeSequences(ReadWholeFile(replayDir_ / "stdout")));
+  // Without a window manager, and with one, whose close button sends the same message.
+  for (const bool windowManager : {false, true}) {
+    SCOPED_TRACE(windowManager ? "openbox" : "no window manager");
+    if (windowManager) {
+      UseWindowManager();
+      ASSERT_FALSE(HasFatalFailure());
+      fs::remove(windowDir_ / "ARTIST.app");
+    }
+    StartProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    Perform(actions);
+    const int status = ProgramStatus();
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadWholeFile(windowDir_ / "ARTIST.app"), ReadWholeFile(replayDir_ / "ARTIST.app"));
+    EXPECT_EQ(ReadWholeFile(windowDir_ / "stdout"),
+              WithoutEscapeSequences(ReadWholeFile(replayDir_ / "stdout")));
+  }
 }
 
 TEST_F(WindowTest, CloseDuringAFadeCountsForTheScreenAfterIt) {
