@@ -248,6 +248,35 @@ describe('the page', { timeout: 3 * TIMEOUT }, () => {
     }
   });
 
+  test('the picture: 4:3, as large as fits, sharp, black around, no system pointer over it', async () => {
+    const { context, page } = await openPage(browser, url, { query: { date: DATE } });
+    try {
+      await waitForWait(page);
+      for (const [width, height] of [[960, 800], [1400, 600], [500, 900]]) {
+        await page.setViewportSize({ width, height });
+        const look = await page.evaluate(() => {
+          const canvas = document.getElementById('screen');
+          const stage = document.getElementById('stage').getBoundingClientRect();
+          const box = canvas.getBoundingClientRect();
+          const style = getComputedStyle(canvas);
+          return { box: { width: box.width, height: box.height }, stage: { width: stage.width, height: stage.height },
+                   rendering: style.imageRendering, cursor: style.cursor,
+                   background: getComputedStyle(document.body).backgroundColor,
+                   smallPrint: document.getElementById('below').getBoundingClientRect().height };
+        });
+        assert.ok(Math.abs(look.box.width * 3 - look.box.height * 4) <= 4, JSON.stringify(look));
+        assert.ok(Math.abs(look.box.width - look.stage.width) < 1 ||
+                  Math.abs(look.box.height - look.stage.height) < 1, JSON.stringify(look));
+        assert.ok(look.smallPrint < 60, JSON.stringify(look));
+        assert.equal(look.rendering, 'pixelated');
+        assert.equal(look.cursor, 'none');
+        assert.equal(look.background, 'rgb(0, 0, 0)');
+      }
+    } finally {
+      await context.close();
+    }
+  });
+
   test('three buttons: the middle one is the driver\'s, the right one no menu', async () => {
     const commands = parseScript('mouse 150 112\nclick middle\nshot middle.png\nclick right\n' +
                                  'shot right.png\nkey Esc\n');
