@@ -44,8 +44,8 @@ struct ScriptKey {
 enum class StepKind { Keys, Mouse, Press, Release, Close, Shot, Call };
 
 // One step as it takes effect: a type line is one step per character and a click two steps.
-// Keys, Mouse, Press, Release and Close are input and use up the wait they fall on; a Shot or a Call
-// is taken at that wait and the run goes on to the next step.
+// Keys, Mouse, Press, Release and Close are input and use up the wait they fall on; a Shot or a
+// Call is taken at that wait and the run goes on to the next step.
 struct Step {
   StepKind kind = StepKind::Keys;
   int line = 0;                   // in the script, 0 for a step made in code
