@@ -277,6 +277,27 @@ describe('the page', { timeout: 3 * TIMEOUT }, () => {
     }
   });
 
+  test('waiting, the page sleeps and puts up no picture until something changes', async () => {
+    const { context, page } = await openPage(browser, url, { query: { date: DATE } });
+    try {
+      await waitForWait(page);
+      const start = await page.evaluate(() => ({ ...window.quorAppgen, at: performance.now() }));
+      await page.waitForFunction((n) => window.quorAppgen.waits >= n + 5, start.waits);
+      const end = await page.evaluate(() => ({ ...window.quorAppgen, at: performance.now() }));
+      assert.equal(end.presents, start.presents);
+      assert.equal(end.frames, start.frames);
+      // Each wait sleeps until an event or for a tenth of a second at most: no spinning.
+      assert.ok(end.at - start.at >= 5 * 90, `${end.waits - start.waits} waits in ${end.at - start.at} ms`);
+      // A move of the pointer is a change: one picture.
+      const box = await canvasBox(page);
+      const point = pagePoint(box, 10, 190);
+      await act(page, () => page.mouse.move(point.x, point.y));
+      assert.equal((await status(page)).presents, end.presents + 1);
+    } finally {
+      await context.close();
+    }
+  });
+
   test('three buttons: the middle one is the driver\'s, the right one no menu', async () => {
     const commands = parseScript('mouse 150 112\nclick middle\nshot middle.png\nclick right\n' +
                                  'shot right.png\nkey Esc\n');
