@@ -87,6 +87,12 @@ describe('whole applications', { timeout: 5 * TIMEOUT }, () => {
 
       await waitForEnd(run.page);
       await assertBanner(run.page, run.expected.stdout);
+      // The link stays to the end and downloads the same file again.
+      const again = run.page.waitForEvent('download');
+      await link.click();
+      const second = await again;
+      assert.equal(second.suggestedFilename(), 'CODER.app');
+      assert.deepEqual(await downloadedBytes(second), run.expected.files['CODER.app']);
       assert.deepEqual(run.errors, []);
     } finally {
       await run.context.close();
