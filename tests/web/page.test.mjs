@@ -304,6 +304,18 @@ describe('the page', { timeout: 3 * TIMEOUT }, () => {
     }
   });
 
+  test('a browser that cannot run the program is told so under the picture', async () => {
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    try {
+      await page.route('**/quor-appgen.wasm', (route) => route.fulfill({ status: 404, body: '' }));
+      await page.goto(url + 'index.html');
+      await page.locator('#cannot-run').waitFor({ state: 'visible', timeout: TIMEOUT });
+    } finally {
+      await context.close();
+    }
+  });
+
   test('three buttons: the middle one is the driver\'s, the right one no menu', async () => {
     const commands = parseScript('mouse 150 112\nclick middle\nshot middle.png\nclick right\n' +
                                  'shot right.png\nkey Esc\n');
