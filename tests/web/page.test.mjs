@@ -87,6 +87,12 @@ describe('whole applications', { timeout: 5 * TIMEOUT }, () => {
 
       await waitForEnd(run.page);
       await assertBanner(run.page, run.expected.stdout);
+      // The link stays to the end and downloads the same file again.
+      const again = run.page.waitForEvent('download');
+      await link.click();
+      const second = await again;
+      assert.equal(second.suggestedFilename(), 'CODER.app');
+      assert.deepEqual(await downloadedBytes(second), run.expected.files['CODER.app']);
       assert.deepEqual(run.errors, []);
     } finally {
       await run.context.close();
@@ -243,6 +249,68 @@ describe('the page', { timeout: 3 * TIMEOUT }, () => {
       assert.deepEqual(seen.filter(([key]) => !['Control', 'Shift', 'Alt', 'Meta'].includes(key))
                            .map(([, prevented]) => prevented),
                        [...kept.map(() => true), ...left.map(() => false)]);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('the picture: 4:3, as large as fits, sharp, black around, no system pointer over it', async () => {
+    const { context, page } = await openPage(browser, url, { query: { date: DATE } });
+    try {
+      await waitForWait(page);
+      for (const [width, height] of [[960, 800], [1400, 600], [500, 900]]) {
+        await page.setViewportSize({ width, height });
+        const look = await page.evaluate(() => {
+          const canvas = document.getElementById('screen');
+          const stage = document.getElementById('stage').getBoundingClientRect();
+          const box = canvas.getBoundingClientRect();
+          const style = getComputedStyle(canvas);
+          return { box: { width: box.width, height: box.height }, stage: { width: stage.width, height: stage.height },
+                   rendering: style.imageRendering, cursor: style.cursor,
+                   background: getComputedStyle(document.body).backgroundColor,
+                   smallPrint: document.getElementById('below').getBoundingClientRect().height };
+        });
+        assert.ok(Math.abs(look.box.width * 3 - look.box.height * 4) <= 4, JSON.stringify(look));
+        assert.ok(Math.abs(look.box.width - look.stage.width) < 1 ||
+                  Math.abs(look.box.height - look.stage.height) < 1, JSON.stringify(look));
+        assert.ok(look.smallPrint < 60, JSON.stringify(look));
+        assert.equal(look.rendering, 'pixelated');
+        assert.equal(look.cursor, 'none');
+        assert.equal(look.background, 'rgb(0, 0, 0)');
+      }
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('waiting, the page sleeps and puts up no picture until something changes', async () => {
+    const { context, page } = await openPage(browser, url, { query: { date: DATE } });
+    try {
+      await waitForWait(page);
+      const start = await page.evaluate(() => ({ ...window.quorAppgen, at: performance.now() }));
+      await page.waitForFunction((n) => window.quorAppgen.waits >= n + 5, start.waits);
+      const end = await page.evaluate(() => ({ ...window.quorAppgen, at: performance.now() }));
+      assert.equal(end.presents, start.presents);
+      assert.equal(end.frames, start.frames);
+      // Each wait sleeps until an event or for a tenth of a second at most: no spinning.
+      assert.ok(end.at - start.at >= 5 * 90, `${end.waits - start.waits} waits in ${end.at - start.at} ms`);
+      // A move of the pointer is a change: one picture.
+      const box = await canvasBox(page);
+      const point = pagePoint(box, 10, 190);
+      await act(page, () => page.mouse.move(point.x, point.y));
+      assert.equal((await status(page)).presents, end.presents + 1);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('a browser that cannot run the program is told so under the picture', async () => {
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    try {
+      await page.route('**/quor-appgen.wasm', (route) => route.fulfill({ status: 404, body: '' }));
+      await page.goto(url + 'index.html');
+      await page.locator('#cannot-run').waitFor({ state: 'visible', timeout: TIMEOUT });
     } finally {
       await context.close();
     }
