@@ -3,6 +3,7 @@
 // must reach the title screen exactly as the installed replay tool shoots it, tell the desktop
 // the window class its desktop entry names, and end on the close button.
 #include <gtest/gtest.h>
+#include <png.h>
 #include <sys/wait.h>
 #include <time.h>
 
@@ -91,6 +92,44 @@ int WrongPixels(const RootShot& root, const Rect& window, const IndexedImage& sh
     }
   }
   return wrong;
+}
+
+// The window's _NET_WM_ICON, the way panels and task switchers read it: for each icon its width,
+// its height and its pixels as 0xAARRGGBB, one a long. Empty when there is none.
+std::vector<unsigned long> NetWmIcon(Display* display, ::Window window) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const Atom property = XInternAtom(display, "_NET_WM_ICON", False);
+  std::vector<unsigned long> icon;
+  if (XGetWindowProperty(display, window, property, 0, 1 << 24, False, XA_CARDINAL, &type, &format,
+                         &count, &after, &data) == Success &&
+      data != nullptr && format == 32) {
+    // Xlib hands 32-bit items over as longs, which may come sign-extended.
+    const auto* values = reinterpret_cast<const unsigned long*>(data);
+    for (unsigned long i = 0; i < count; ++i) icon.push_back(values[i] & 0xffffffffUL);
+  }
+  if (data != nullptr) XFree(data);
+  return icon;
+}
+
+// The 64x64 icon the package installs, in _NET_WM_ICON's form.
+std::vector<unsigned long> InstalledIcon(const std::string& name) {
+  const fs::path path = kRoot / "usr/share/icons/hicolor/64x64/apps" / (name + ".png");
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&png, path.c_str()) == 0) return {};
+  png.format = PNG_FORMAT_RGBA;
+  std::vector<unsigned char> rgba(PNG_IMAGE_SIZE(png));
+  if (png_image_finish_read(&png, nullptr, rgba.data(), 0, nullptr) == 0) return {};
+  std::vector<unsigned long> icon = {png.width, png.height};
+  for (std::size_t i = 0; i < rgba.size(); i += 4) {
+    icon.push_back(static_cast<unsigned long>(rgba[i + 3]) << 24 |
+                   static_cast<unsigned long>(rgba[i]) << 16 |
+                   static_cast<unsigned long>(rgba[i + 1]) << 8 | rgba[i + 2]);
+  }
+  return icon;
 }
 
 class InstalledWindowTest : public ::testing::Test {
@@ -201,6 +240,11 @@ TEST_F(InstalledWindowTest, StartsAsItsDesktopEntrySaysUpToTheTitleScreenAndEnds
             DesktopKey("StartupWMClass"));
   if (hint.res_name != nullptr) XFree(hint.res_name);
   if (hint.res_class != nullptr) XFree(hint.res_class);
+
+  // Its icon is the one the desktop entry names, as the package installs it.
+  const std::vector<unsigned long> installed = InstalledIcon(DesktopKey("Icon"));
+  ASSERT_EQ(installed.size(), 2u + 64 * 64);
+  EXPECT_EQ(NetWmIcon(display_, static_cast<::Window>(std::stoul(window))), installed);
 
   // On the role menu the close button ends the program; without a terminal the banner goes
   // nowhere and does no harm.
