@@ -157,7 +157,7 @@ TEST(WindowPresenter, IndicesGoThroughTheColourTableRowByRow) {
 }
 
 TEST(WindowRetraceClock, RetracesFallOnAFixedSeventyHertzGrid) {
-  const sdl::RetraceClock clock{1'000'000'000};
+  const sdl::RetraceClock clock{1'000'000'000, sdl::kNanosecondsPerSecond};
   EXPECT_EQ(sdl::RetraceAt(clock, clock.origin), 0);
   EXPECT_EQ(sdl::RetraceAt(clock, clock.origin - 1), -1);
   for (int64_t n : {1, 2, 69, 70, 71, 64 * 1000 + 3}) {
@@ -176,7 +176,7 @@ TEST(WindowRetraceClock, RetracesFallOnAFixedSeventyHertzGrid) {
 // that gives it, with the work and lateness of a busy fade made up, so nothing depends on how
 // loaded the machine is.
 TEST(WindowRetraceClock, WaitsKeepTheGridHoweverLateEachIsAnswered) {
-  const sdl::RetraceClock clock{5'000'000'000};
+  const sdl::RetraceClock clock{5'000'000'000, sdl::kNanosecondsPerSecond};
   const sdl::Nanoseconds period = sdl::RetraceTime(clock, 1) - clock.origin;
   sdl::Nanoseconds now = clock.origin;
   for (int64_t frame = 1; frame <= 64; ++frame) {

@@ -150,7 +150,7 @@ bool OpenWindowMachine(std::string& error, const WindowIcon* icon) {
 
   platform::StartPc(true, stdout, WantColour(), TerminalSpeaksUtf8());
   machine.consoleOpen = false;
-  machine.clock.origin = MonotonicNow();
+  machine.clock = {MonotonicNow(), kNanosecondsPerSecond};
   machine.shownRetrace = -1;
   machine.checkedRetrace = -1;
   machine.redrawNeeded = true;

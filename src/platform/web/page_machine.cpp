@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "platform/common/date.h"
+#include "platform/common/retrace_clock.h"
 
 namespace web {
 
@@ -18,7 +19,6 @@ namespace {
 
 using platform::pc;
 
-constexpr int kRetracesPerSecond = 70;
 // The longest sleep in one wait for input. The program's wait is only inferred from its
 // polling; should it ever be taken for waiting while it still had something to draw, the
 // picture is late by this much at most rather than until the next event.
@@ -26,23 +26,22 @@ constexpr Milliseconds kLongestSleep = 100;
 
 enum class PictureShown { kNothingNew, kShown, kTooSoon };
 
-// The grid is counted in whole microseconds, so that the retrace of a retrace's own instant is
-// that retrace, however the page's clock rounds.
+// The grid is counted in whole microseconds since the page's origin, so that the retrace of a
+// retrace's own instant is that retrace, however the page's clock rounds.
+constexpr platform::RetraceClock kGrid{0, 1'000'000};
+
 int64_t Microseconds(Milliseconds when) {
   return static_cast<int64_t>(std::floor((when - Page.origin) * 1000.0));
 }
 
 int64_t RetraceAt(Milliseconds when) {
-  const int64_t elapsed = Microseconds(when);
-  if (elapsed < 0) return -1 - (-elapsed - 1) * kRetracesPerSecond / 1'000'000;
-  return elapsed * kRetracesPerSecond / 1'000'000;
+  return platform::RetraceAt(kGrid, Microseconds(when));
 }
 
 // The start of the next retrace strictly after that instant.
 Milliseconds NextRetrace(Milliseconds when) {
-  const int64_t next = RetraceAt(when) + 1;
-  const int64_t offset = (next * 1'000'000 + kRetracesPerSecond - 1) / kRetracesPerSecond;
-  return Page.origin + static_cast<Milliseconds>(offset) / 1000.0;
+  const int64_t next = platform::NextRetrace(kGrid, Microseconds(when));
+  return Page.origin + static_cast<Milliseconds>(next) / 1000.0;
 }
 
 void Log(const char* kind) {
