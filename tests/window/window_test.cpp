@@ -177,7 +177,7 @@ class WindowTest : public ::testing::Test {
   }
 
   void StartProgram(const std::vector<std::string>& extraEnv = {}, int stdoutFd = -1,
-                    const std::string& stdoutPath = "") {
+                    const std::string& stdoutPath = "", bool stdoutClosed = false) {
     std::vector<std::string> env = env_;
     // Its lines let the test wait on what the program did; ProgramErrors leaves them out.
     env.push_back("QUOR_APPGEN_FRAME_LOG=1");
@@ -190,6 +190,7 @@ class WindowTest : public ::testing::Test {
     Redirect redirect{"/dev/null",
                       stdoutPath.empty() ? (windowDir_ / "stdout").string() : stdoutPath,
                       (windowDir_ / "stderr").string(), stdoutFd};
+    redirect.stdoutClosed = stdoutClosed;
     program_ = Start({QUOR_APPGEN}, windowDir_, env,
                      {"WAYLAND_DISPLAY", "NO_COLOR", "LC_ALL", "LC_CTYPE", "LANG"}, redirect);
     ASSERT_GT(program_.pid, 0);
@@ -818,6 +819,18 @@ TEST_F(WindowTest, FailedConsoleWriteEndsWithRunTimeError) {
   ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
   EXPECT_NE(WEXITSTATUS(status), 0);
   EXPECT_EQ(ProgramErrors(), "Runtime error 101: disk write error\n");
+}
+
+// Started with its standard output closed, as some launchers do: the window's own files must
+// not take descriptor 1, and the banner goes nowhere instead of failing or reaching them.
+TEST_F(WindowTest, AClosedStandardOutputTakesTheBannerNowhere) {
+  StartProgram({}, -1, "", true);
+  ASSERT_FALSE(HasFatalFailure());
+  Xdo({"key", "Escape"});
+  const int status = ProgramStatus();
+  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ProgramErrors(), "");
 }
 
 TEST_F(WindowTest, StopSignalsEndTheProgramAtOnceAndCloseTheWindow) {

@@ -8,6 +8,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -84,9 +85,24 @@ void CloseWindow() {
   machine.window = nullptr;
 }
 
+// A launcher may start the program with standard input, output or error closed. The next files
+// opened would then take those numbers, the X connection among them, and the banner would be
+// written into it; /dev/null keeps the numbers taken, and what goes there goes nowhere.
+void OccupyClosedStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) {
+      dup2(opened, fd);
+      close(opened);
+    }
+  }
+}
+
 }  // namespace
 
 bool OpenWindowMachine(std::string& error, const WindowIcon* icon) {
+  OccupyClosedStandardDescriptors();
   StartStopSignalWatch();
   // The stop signals are this machine's business; the close button alone must not make SDL
   // report a quit as well, which would be a second Esc.
