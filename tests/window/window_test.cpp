@@ -370,6 +370,14 @@ class WindowTest : public ::testing::Test {
 
   int ProgramStatus(double seconds = 15) { return WaitForExit(program_, seconds); }
 
+  // The program ended by itself with status 0 (an assertion, so call it last or check
+  // HasFatalFailure).
+  void ExpectEndedByItself() {
+    const int status = ProgramStatus();
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+
   // CPU seconds the program has used so far.
   double ProgramCpu() { return window_test::CpuSeconds(program_.pid); }
 
@@ -499,9 +507,7 @@ TEST_F(WindowTest, CloseButtonAsksWhetherToSaveAndAnswersAreKeptUntilAnswered) {
     StartProgram();
     ASSERT_FALSE(HasFatalFailure());
     Perform(actions);
-    const int status = ProgramStatus();
-    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ExpectEndedByItself();
     EXPECT_EQ(ReadWholeFile(windowDir_ / "ARTIST.app"), ReadWholeFile(replayDir_ / "ARTIST.app"));
     EXPECT_EQ(ReadWholeFile(windowDir_ / "stdout"),
               WithoutEscapeSequences(ReadWholeFile(replayDir_ / "stdout")));
@@ -518,9 +524,7 @@ TEST_F(WindowTest, CloseDuringAFadeCountsForTheScreenAfterIt) {
   StartProgram();
   ASSERT_FALSE(HasFatalFailure());
   Perform(actions);
-  const int status = ProgramStatus();
-  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ExpectEndedByItself();
   // The form's fade takes 64 frames; a machine too loaded to send the close within them still
   // gets the same answer, and says so.
   const std::vector<std::string> events = frames_.Events();
@@ -827,9 +831,7 @@ TEST_F(WindowTest, AClosedStandardOutputTakesTheBannerNowhere) {
   StartProgram({}, -1, "", true);
   ASSERT_FALSE(HasFatalFailure());
   Xdo({"key", "Escape"});
-  const int status = ProgramStatus();
-  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ExpectEndedByItself();
   EXPECT_EQ(ProgramErrors(), "");
 }
 
