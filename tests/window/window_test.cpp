@@ -282,6 +282,11 @@ class WindowTest : public ::testing::Test {
         window.y + window.height > root.height) {
       return "the window is not wholly on the screen";
     }
+    if (picture.x < 0 || picture.y < 0 || picture.x + picture.width > window.width ||
+        picture.y + picture.height > window.height) {
+      return "the picture expected is not wholly in the " + std::to_string(window.width) + "x" +
+             std::to_string(window.height) + " window";
+    }
     int wrong = 0;
     std::string first;
     for (int y = 0; y < 200; ++y) {
@@ -694,6 +699,30 @@ TEST_F(WindowTest, TheWindowOpensAsLargeAsTheScreenAllowsInWholeSteps) {
     const int status = ProgramStatus();
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
   }
+}
+
+// A window manager that is still starting may lose the request to show the window; the window
+// is shown all the same, and the program runs as with any other.
+TEST_F(WindowTest, TheWindowIsShownWhenTheWindowManagerLosesTheFirstRequest) {
+  const std::vector<Action> actions = {OntoThePicture(), Shot("menu")};
+  RunReplay(actions, false);
+  ASSERT_FALSE(HasFatalFailure());
+  Kill(program_);
+  server_ = std::make_unique<XServer>();
+  std::string error;
+  ASSERT_TRUE(server_->Start(error, 800, 600)) << error;
+  env_ = server_->Environment();
+  ASSERT_TRUE(server_->StartWindowManager(QUOR_X_HELPER, error, XServer::WindowManager::kLossy))
+      << error;
+  StartProgram();
+  ASSERT_FALSE(HasFatalFailure());
+  const Rect window = WindowGeometry();
+  EXPECT_EQ(window.width, 640);
+  EXPECT_EQ(window.height, 480);
+  Perform(actions, Fit(window.width, window.height));
+  Xdo({"key", "Escape"});
+  const int status = ProgramStatus();
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 // The program's own pointer moves (function 4) never move the desktop's pointer, and while the

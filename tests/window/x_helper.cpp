@@ -13,7 +13,10 @@
 //   quor-x-helper geometry TITLE
 //       prints the window's X, Y (on the screen, inside any frame), WIDTH and HEIGHT;
 //   quor-x-helper wait-wm SECONDS
-//       waits until a window manager runs on the display.
+//       waits until a window manager runs on the display and has shown a window;
+//   quor-x-helper lossy-wm
+//       is a window manager that loses each window's first request to be shown, as one that
+//       is still starting may; it runs until it is killed.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -26,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -196,14 +200,83 @@ bool WindowManagerRuns(Display* display) {
   return runs;
 }
 
+// One that says so on the root window may still be starting and lose the requests made
+// meanwhile: it is ready once it has shown a window of ours, asked again now and then.
+bool WindowManagerReady(Display* display, double until) {
+  while (!WindowManagerRuns(display)) {
+    if (Now() >= until) return false;
+    const timespec pause{0, 20'000'000};
+    nanosleep(&pause, nullptr);
+  }
+  const Window probe =
+      XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+  bool shown = false;
+  double askedAt = 0;
+  while (!shown && Now() < until) {
+    if (Now() - askedAt > 0.5) {
+      XMapWindow(display, probe);
+      askedAt = Now();
+    }
+    XSync(display, False);
+    XWindowAttributes attributes{};
+    shown = XGetWindowAttributes(display, probe, &attributes) != 0 &&
+            attributes.map_state == IsViewable;
+    if (!shown) {
+      const timespec pause{0, 20'000'000};
+      nanosleep(&pause, nullptr);
+    }
+  }
+  XDestroyWindow(display, probe);
+  XSync(display, False);
+  return shown;
+}
+
+int LossyWindowManager(Display* display) {
+  const Window root = DefaultRootWindow(display);
+  XSelectInput(display, root, SubstructureRedirectMask | SubstructureNotifyMask);
+  // The check window names itself, as the root window names it.
+  const Window check = XCreateSimpleWindow(display, root, -1, -1, 1, 1, 0, 0, 0);
+  const Atom supporting = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+  for (const Window on : {root, check}) {
+    XChangeProperty(display, on, supporting, XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&check), 1);
+  }
+  XSync(display, False);
+  std::set<Window> asked;
+  for (;;) {
+    XEvent event{};
+    XNextEvent(display, &event);
+    if (event.type == MapRequest) {
+      const Window window = event.xmaprequest.window;
+      if (asked.insert(window).second) continue;
+      XMapRaised(display, window);
+    } else if (event.type == ConfigureRequest) {
+      const XConfigureRequestEvent& request = event.xconfigurerequest;
+      XWindowChanges changes{};
+      changes.x = request.x;
+      changes.y = request.y;
+      changes.width = request.width;
+      changes.height = request.height;
+      changes.border_width = request.border_width;
+      changes.sibling = request.above;
+      changes.stack_mode = request.detail;
+      XConfigureWindow(display, request.window, static_cast<unsigned>(request.value_mask),
+                       &changes);
+    }
+    XFlush(display);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
+  const bool lossy = argc == 2 && std::string(argv[1]) == "lossy-wm";
+  if (argc < 3 && !lossy) {
     std::fprintf(stderr,
                  "usage: quor-x-helper close|maximise|icon TITLE\n"
                  "       quor-x-helper latency TITLE KEYSYM COUNT [X Y WIDTH HEIGHT]\n"
-                 "       quor-x-helper wait-wm SECONDS\n");
+                 "       quor-x-helper wait-wm SECONDS\n"
+                 "       quor-x-helper lossy-wm\n");
     return 2;
   }
   Display* display = XOpenDisplay(nullptr);
@@ -211,15 +284,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quor-x-helper: cannot open the display\n");
     return 1;
   }
+  if (lossy) return LossyWindowManager(display);
   if (std::string(argv[1]) == "wait-wm") {
-    const double until = Now() + std::atof(argv[2]);
-    bool runs = false;
-    while (!(runs = WindowManagerRuns(display)) && Now() < until) {
-      const timespec pause{0, 20'000'000};
-      nanosleep(&pause, nullptr);
-    }
+    const bool ready = WindowManagerReady(display, Now() + std::atof(argv[2]));
     XCloseDisplay(display);
-    return runs ? 0 : 1;
+    return ready ? 0 : 1;
   }
   const Window window = FindWindow(display, DefaultRootWindow(display), argv[2]);
   if (window == 0) {

@@ -65,15 +65,19 @@ bool XServer::Start(std::string& error, int width, int height) {
   return true;
 }
 
-bool XServer::StartWindowManager(const std::string& xHelper, std::string& error) {
-  if (FindProgram("openbox").empty()) {
+bool XServer::StartWindowManager(const std::string& xHelper, std::string& error,
+                                 WindowManager which) {
+  const bool openbox = which == WindowManager::kOpenbox;
+  if (openbox && FindProgram("openbox").empty()) {
     error = "openbox is not installed (scripts/install-deps --for-tests)";
     return false;
   }
-  windowManager_ =
-      window_test::Start({"openbox", "--sm-disable"}, "/", Environment(), {}, Redirect{});
+  const std::vector<std::string> argv = openbox
+                                            ? std::vector<std::string>{"openbox", "--sm-disable"}
+                                            : std::vector<std::string>{xHelper, "lossy-wm"};
+  windowManager_ = window_test::Start(argv, "/", Environment(), {}, Redirect{});
   if (RunCommand({xHelper, "wait-wm", "20"}, Environment()) != 0) {
-    error = "openbox did not start";
+    error = argv[0] + " did not start";
     return false;
   }
   return true;

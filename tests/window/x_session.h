@@ -25,8 +25,15 @@ class XServer {
   // Starts Xvfb on a display number it finds free, at 24 bits. At 1024x768 the window opens
   // at 960x720.
   bool Start(std::string& error, int width = 1024, int height = 768);
-  // Starts openbox on it and waits until it runs; false, with the reason, when it does not.
-  bool StartWindowManager(const std::string& xHelper, std::string& error);
+  enum class WindowManager {
+    kOpenbox,
+    // The helper's own, which loses each window's first request to be shown.
+    kLossy,
+  };
+  // Starts a window manager on it and waits until it shows windows; false, with the reason,
+  // when it does not.
+  bool StartWindowManager(const std::string& xHelper, std::string& error,
+                          WindowManager which = WindowManager::kOpenbox);
   ~XServer();
 
   const std::string& display() const { return display_; }

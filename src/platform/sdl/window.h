@@ -68,6 +68,9 @@ bool WindowManagerRunning(SDL_Window* window);
 // in it.
 SDL_Rect FirstWindowPlace(bool windowManager);
 void SetWindowIcon(SDL_Window* window, const WindowIcon& icon);
+// Shows the window once its place is set, however long the window manager takes. False when a
+// stop signal came first.
+bool ShowWindow(SDL_Window* window);
 // Alt+Enter: fullscreen over the whole display and back to the window as it was, also a
 // maximised one.
 void ToggleFullscreen();

@@ -158,7 +158,12 @@ bool OpenWindowMachine(std::string& error, const WindowIcon* icon) {
     SDL_SetWindowPosition(machine.window, place.x, place.y);
   }
   if (icon != nullptr) SetWindowIcon(machine.window, *icon);
-  SDL_ShowWindow(machine.window);
+  if (!ShowWindow(machine.window)) {
+    const int signal = StopSignal();
+    CloseWindow();
+    SDL_Quit();
+    DieOfSignal(signal);
+  }
   SDL_SetRenderDrawColor(machine.renderer, 0, 0, 0, 255);
   SDL_RenderClear(machine.renderer);
   SDL_RenderPresent(machine.renderer);

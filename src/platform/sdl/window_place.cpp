@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/sdl/stop_signals.h"
 #include "platform/sdl/window.h"
 #include "platform/sdl/window_machine.h"
 
@@ -24,6 +25,7 @@ constexpr int kFrameWidth = 16;
 constexpr int kFrameHeight = 48;
 constexpr Nanoseconds kSwitchTime = 1000 * kMillisecond;
 constexpr Nanoseconds kKeepPointerTime = 500 * kMillisecond;
+constexpr Nanoseconds kAskToShowAgain = 1000 * kMillisecond;
 
 #if QUOR_HAVE_X11
 // An EWMH window manager names its check window on the root window, and the check window names
@@ -52,6 +54,26 @@ bool X11WindowManager(Display* display) {
   XSetErrorHandler(previous);
   return alive;
 }
+
+// A window manager that is still starting may lose a request to show a window, and SDL would
+// then wait for the window to be shown for ever, with nothing on the screen: the request is
+// made again each second until the window is shown or a stop signal comes.
+bool X11ShowWindow(Display* display, Window window) {
+  for (;;) {
+    XMapRaised(display, window);
+    XSync(display, False);
+    const Nanoseconds askedAt = MonotonicNow();
+    while (MonotonicNow() - askedAt < kAskToShowAgain) {
+      XWindowAttributes attributes{};
+      if (XGetWindowAttributes(display, window, &attributes) != 0 &&
+          attributes.map_state != IsUnmapped) {
+        return true;
+      }
+      if (StopSignal() != 0) return false;
+      SDL_Delay(5);
+    }
+  }
+}
 #endif
 
 }  // namespace
@@ -63,6 +85,20 @@ bool WindowManagerRunning(SDL_Window* window) {
 #if QUOR_HAVE_X11
   if (info.subsystem == SDL_SYSWM_X11) return X11WindowManager(info.info.x11.display);
 #endif
+  return true;
+}
+
+bool ShowWindow(SDL_Window* window) {
+#if QUOR_HAVE_X11
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11 &&
+      !X11ShowWindow(info.info.x11.display, info.info.x11.window)) {
+    return false;
+  }
+#endif
+  // Already shown on X11, so that SDL only takes note of it.
+  SDL_ShowWindow(window);
   return true;
 }
 
