@@ -13,7 +13,10 @@ void KeepButton(ClickKeeper& keeper, MouseDriver& driver, int button, bool down,
     keeper.pressesUnseen |= bit;
     keeper.releasesHeld &= static_cast<uint16_t>(~bit);
   } else if ((keeper.pressesUnseen & bit) != 0) {
-    if (keeper.releasesHeld == 0) keeper.heldSinceMs = nowMs;
+    if (keeper.releasesHeld == 0) {
+      keeper.heldSinceMs = nowMs;
+      keeper.waitsWhileHeld = 0;
+    }
     keeper.releasesHeld |= bit;
     return;
   }
@@ -22,7 +25,9 @@ void KeepButton(ClickKeeper& keeper, MouseDriver& driver, int button, bool down,
 
 void LetHeldReleasesGo(ClickKeeper& keeper, MouseDriver& driver, int64_t nowMs) {
   if (keeper.releasesHeld == 0) return;
-  const bool late = nowMs - keeper.heldSinceMs > kLongestHeldReleaseMs;
+  const bool late =
+      keeper.waitsWhileHeld >= 2 ||
+      (keeper.waitsWhileHeld == 0 && nowMs - keeper.heldSinceMs > kLongestHeldReleaseMs);
   for (int button = 0; button < 3; ++button) {
     const auto bit = static_cast<uint16_t>(1u << button);
     if ((keeper.releasesHeld & bit) != 0 && (late || (keeper.pressesUnseen & bit) == 0)) {
@@ -34,6 +39,10 @@ void LetHeldReleasesGo(ClickKeeper& keeper, MouseDriver& driver, int64_t nowMs) 
 
 void PressesSeen(ClickKeeper& keeper) {
   keeper.pressesUnseen = 0;
+}
+
+void ProgramWaits(ClickKeeper& keeper) {
+  if (keeper.releasesHeld != 0 && keeper.waitsWhileHeld < 2) ++keeper.waitsWhileHeld;
 }
 
 }  // namespace platform

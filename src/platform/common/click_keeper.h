@@ -1,7 +1,11 @@
 // A click's press and release can reach a machine together, before the program has read the
 // mouse state in between, and the program would never see the click. The release is then held
-// back until a mouse read has seen the press, or for a moment at most, so that a click the
-// program did not look for does not turn up later as a held button.
+// back until a mouse read has seen the press, so that the click counts. A click the program
+// was not looking for must not turn up later as a held button, so the release goes anyway
+// once the program has waited for input twice without reading the mouse (the line editor
+// waits only on keys), or has been busy for a moment without waiting (a fade). A single wait
+// does not let it go: the pages wait in their key test and read the mouse right after it,
+// however long the wait took.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +20,7 @@ struct ClickKeeper {
   uint16_t pressesUnseen;  // button bits pressed since the last mouse read
   uint16_t releasesHeld;
   int64_t heldSinceMs;
+  uint8_t waitsWhileHeld;
 };
 
 void ResetClickKeeper(ClickKeeper& keeper);
@@ -28,5 +33,7 @@ void KeepButton(ClickKeeper& keeper, MouseDriver& driver, int button, bool down,
 void LetHeldReleasesGo(ClickKeeper& keeper, MouseDriver& driver, int64_t nowMs);
 // A mouse read has seen every press so far.
 void PressesSeen(ClickKeeper& keeper);
+// The program is about to wait for input.
+void ProgramWaits(ClickKeeper& keeper);
 
 }  // namespace platform

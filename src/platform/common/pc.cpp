@@ -34,10 +34,15 @@ void TypeCloseKeys(CloseMeaning meaning) {
   }
 }
 
+bool WaitForInput() {
+  ProgramWaits(pc.clicks);
+  return MachineWaitForInput();
+}
+
 // Counts an input request: the second in a row that gets nothing new is the program's wait.
 void CountRequest(bool somethingNew) {
   if (RequestIsWait(pc.requests, somethingNew)) {
-    MachineWaitForInput();
+    WaitForInput();
   } else if (!somethingNew) {
     MachineBusyPoll();
   }
@@ -91,7 +96,7 @@ bool KeyPressed() {
 uint8_t ReadKey() {
   MachineTakeEvents();
   while (!KeyByteWaiting(pc.keyboard)) {
-    if (!MachineWaitForInput()) return kEscKey;
+    if (!WaitForInput()) return kEscKey;
   }
   RequestIsWait(pc.requests, true);
   return TakeKeyByte(pc.keyboard);
