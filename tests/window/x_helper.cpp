@@ -41,6 +41,11 @@ double Now() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
+void PauseMs(long milliseconds) {
+  const timespec pause{milliseconds / 1000, (milliseconds % 1000) * 1'000'000};
+  nanosleep(&pause, nullptr);
+}
+
 bool HasTitle(Display* display, Window window, const char* title) {
   XTextProperty name{};
   if (XGetWMName(display, window, &name) == 0 || name.value == nullptr) return false;
@@ -129,8 +134,7 @@ int Latency(Display* display, Window window, const char* keysymName, int count, 
     }
     std::fflush(stdout);
     // Long enough for the program to be waiting again, as an applicant's next key would find it.
-    const timespec pause{0, 150'000'000};
-    nanosleep(&pause, nullptr);
+    PauseMs(150);
   }
   return 0;
 }
@@ -205,8 +209,7 @@ bool WindowManagerRuns(Display* display) {
 bool WindowManagerReady(Display* display, double until) {
   while (!WindowManagerRuns(display)) {
     if (Now() >= until) return false;
-    const timespec pause{0, 20'000'000};
-    nanosleep(&pause, nullptr);
+    PauseMs(20);
   }
   const Window probe =
       XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
@@ -221,10 +224,7 @@ bool WindowManagerReady(Display* display, double until) {
     XWindowAttributes attributes{};
     shown = XGetWindowAttributes(display, probe, &attributes) != 0 &&
             attributes.map_state == IsViewable;
-    if (!shown) {
-      const timespec pause{0, 20'000'000};
-      nanosleep(&pause, nullptr);
-    }
+    if (!shown) PauseMs(20);
   }
   XDestroyWindow(display, probe);
   XSync(display, False);
