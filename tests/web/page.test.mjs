@@ -45,14 +45,30 @@ function assertSamePictures(pageShots, replayShots) {
 async function playBoth(commands, options = {}) {
   const expected = replay(commands, { date: DATE });
   const { context, page, errors } = await openPage(browser, url, { query: { date: DATE }, ...options });
-  const downloads = [];
-  page.on('download', (download) => downloads.push(download));
+  const downloads = collectDownloads(page);
   const requests = [];
   page.on('request', (request) => requests.push(request.url()));
   // The page loaded before the handler was there; its files count too.
   requests.push(...(await page.evaluate(() => performance.getEntriesByType('resource').map((e) => e.name))));
   const shots = await playScript(page, commands);
   return { expected, context, page, errors, shots, downloads, requests };
+}
+
+// The page's downloads as they come. The browser reports a download on its own time, after the
+// program has handed it the file and gone on, so a test waits for the one it expects with
+// arrived(count), and counts the program's saves to know that no other one is coming.
+function collectDownloads(page) {
+  const downloads = [];
+  const waiting = [];
+  page.on('download', (download) => {
+    downloads.push(download);
+    for (const wake of waiting.splice(0)) wake();
+  });
+  downloads.arrived = async (count) => {
+    while (downloads.length < count) await new Promise((wake) => waiting.push(wake));
+    return downloads;
+  };
+  return downloads;
 }
 
 async function downloadedBytes(download) {
@@ -77,6 +93,8 @@ describe('whole applications', { timeout: 5 * TIMEOUT }, () => {
                                                   !r.startsWith('blob:'));
       assert.deepEqual(elsewhere, []);
 
+      assert.equal((await status(run.page)).saves, 1);
+      await run.downloads.arrived(1);
       assert.equal(run.downloads.length, 1);
       assert.equal(run.downloads[0].suggestedFilename(), 'CODER.app');
       assert.deepEqual(await downloadedBytes(run.downloads[0]), run.expected.files['CODER.app']);
@@ -110,6 +128,8 @@ describe('whole applications', { timeout: 5 * TIMEOUT }, () => {
     try {
       assert.equal(run.expected.status, 0, run.expected.stderr);
       assertSamePictures(run.shots, run.expected.shots);
+      assert.equal((await status(run.page)).saves, 1);
+      await run.downloads.arrived(1);
       assert.equal(run.downloads.length, 1);
       assert.equal(run.downloads[0].suggestedFilename(), 'DISTRO.app');
       assert.deepEqual(await downloadedBytes(run.downloads[0]), run.expected.files['DISTRO.app']);
@@ -132,8 +152,7 @@ describe('saving', { timeout: 2 * TIMEOUT }, () => {
     assert.ok(saved.files['ARTIST.app']);
 
     const { context, page, errors } = await openPage(browser, url, { query: { date: DATE } });
-    const downloads = [];
-    page.on('download', (download) => downloads.push(download));
+    const downloads = collectDownloads(page);
     try {
       await page.evaluate(() => {
         window.createObjectURLBefore = URL.createObjectURL;
@@ -146,6 +165,8 @@ describe('saving', { timeout: 2 * TIMEOUT }, () => {
 
       await page.evaluate(() => { URL.createObjectURL = window.createObjectURLBefore; });
       await act(page, () => page.keyboard.press('r'));
+      assert.equal((await status(page)).saves, 1);
+      await downloads.arrived(1);
       assert.equal(downloads.length, 1);
       assert.equal(downloads[0].suggestedFilename(), 'ARTIST.app');
       assert.deepEqual(await downloadedBytes(downloads[0]), saved.files['ARTIST.app']);
