@@ -508,9 +508,11 @@ describe('the program\'s states', { timeout: 2 * TIMEOUT }, () => {
   test('leaving asks only while the form holds answers that were not saved', async () => {
     const { context, page } = await openPage(browser, url, { query: { date: DATE } });
     const dialogs = [];
+    let dismissed = () => {};
     page.on('dialog', async (dialog) => {
       dialogs.push(dialog.type());
       await dialog.dismiss();
+      dismissed();
     });
     try {
       const press = (key) => act(page, () => page.keyboard.press(key));
@@ -527,8 +529,10 @@ describe('the program\'s states', { timeout: 2 * TIMEOUT }, () => {
       for (const key of ['a', 'b', 'Enter']) await press(key);
       assert.equal((await status(page)).unsavedAnswers, true);
       // Asked, and told to stay: the page and its answers are still there.
+      // The question comes on the browser's own time: wait for it, not for the page.
+      const asked = new Promise((resolve) => { dismissed = resolve; });
       await page.close({ runBeforeUnload: true });
-      await page.waitForFunction(() => true);
+      await asked;
       assert.deepEqual(dialogs, ['beforeunload']);
       assert.equal((await status(page)).unsavedAnswers, true);
 
