@@ -309,11 +309,13 @@ describe('the page', { timeout: 3 * TIMEOUT }, () => {
     try {
       await waitForWait(page);
       const start = await page.evaluate(() => ({ ...window.quorAppgen, at: performance.now() }));
-      await page.waitForFunction((n) => window.quorAppgen.waits >= n + 5, start.waits);
+      await page.waitForFunction((n) => window.quorAppgen.waits >= n + 6, start.waits);
       const end = await page.evaluate(() => ({ ...window.quorAppgen, at: performance.now() }));
       assert.equal(end.presents, start.presents);
       assert.equal(end.frames, start.frames);
-      // Each wait sleeps until an event or for a tenth of a second at most: no spinning.
+      // Each wait sleeps until an event or for a tenth of a second at most: no spinning. The
+      // count goes up as a wait begins, and the first look may come late in one, so six more
+      // waits hold at least five whole sleeps.
       assert.ok(end.at - start.at >= 5 * 90, `${end.waits - start.waits} waits in ${end.at - start.at} ms`);
       // A move of the pointer is a change: one picture.
       const box = await canvasBox(page);
