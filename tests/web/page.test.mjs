@@ -437,14 +437,27 @@ describe('in the background', { timeout: 2 * TIMEOUT }, () => {
       const end = performance.now() + length;
       while (performance.now() < end) {}
     }, ms);
+    // On a busy machine the test's messages reach the page late, later than the fades last; a
+    // timer of the page's own looks between the program's frames and holds it up in time.
+    const holdUpAtFrame = (frame, ms) => page.evaluate(([frame, length]) => {
+      window.heldUp = new Promise((resolve) => {
+        const look = () => {
+          if (window.quorAppgen.frames < frame) return setTimeout(look, 1);
+          const end = performance.now() + length;
+          while (performance.now() < end) {}
+          resolve();
+        };
+        look();
+      });
+    }, [frame, ms]);
     try {
       await waitForWait(page);
       // Held up in the middle of the fades that open the form.
       const start = (await page.evaluate(() => window.quorAppgen.log)).length;
       let waits = (await status(page)).waits;
+      await holdUpAtFrame((await status(page)).frames + 20, 400);
       await page.keyboard.press('Enter');
-      await page.waitForFunction((n) => window.quorAppgen.frames >= n + 20, (await status(page)).frames);
-      await holdUp(400);
+      await page.evaluate(() => window.heldUp);
       await waitForWait(page, waits);
       const frames = (await page.evaluate(() => window.quorAppgen.log)).slice(start)
         .filter((e) => e[0] === 'retrace').map((e) => e[1]);
