@@ -67,12 +67,18 @@ Window FindWindow(Display* display, Window under, const char* title) {
   return found;
 }
 
-int Close(Display* display, Window window) {
+// A window manager's message about the window, in the 32-bit form both messages here take.
+XEvent ClientMessageAbout(Display* display, Window window, const char* type) {
   XEvent message{};
   message.xclient.type = ClientMessage;
   message.xclient.window = window;
-  message.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  message.xclient.message_type = XInternAtom(display, type, False);
   message.xclient.format = 32;
+  return message;
+}
+
+int Close(Display* display, Window window) {
+  XEvent message = ClientMessageAbout(display, window, "WM_PROTOCOLS");
   message.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
   message.xclient.data.l[1] = CurrentTime;
   if (XSendEvent(display, window, False, NoEventMask, &message) == 0) {
@@ -146,11 +152,7 @@ int Latency(Display*, Window, const char*, int, int, int, int, int) {
 #endif
 
 int Maximise(Display* display, Window window) {
-  XEvent message{};
-  message.xclient.type = ClientMessage;
-  message.xclient.window = window;
-  message.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
-  message.xclient.format = 32;
+  XEvent message = ClientMessageAbout(display, window, "_NET_WM_STATE");
   message.xclient.data.l[0] = 1;  // add
   message.xclient.data.l[1] =
       static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
