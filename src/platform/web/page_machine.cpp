@@ -27,11 +27,13 @@ constexpr Milliseconds kLongestSleep = 100;
 enum class PictureShown { kNothingNew, kShown, kTooSoon };
 
 // The grid is counted in whole microseconds since the page's origin, so that the retrace of a
-// retrace's own instant is that retrace, however the page's clock rounds.
+// retrace's own instant is that retrace, however the page's clock rounds. The nearest whole
+// microsecond, not the one below: an instant given back as origin + retrace time comes back
+// from the subtraction a hair short of it as often as not.
 constexpr platform::RetraceClock kGrid{0, 1'000'000};
 
 int64_t Microseconds(Milliseconds when) {
-  return static_cast<int64_t>(std::floor((when - Page.origin) * 1000.0));
+  return std::llround((when - Page.origin) * 1000.0);
 }
 
 int64_t RetraceAt(Milliseconds when) {
