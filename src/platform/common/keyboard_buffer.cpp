@@ -25,6 +25,18 @@ bool PutExtendedKey(KeyboardBuffer& buffer, uint8_t scanCode) {
   return Put(buffer, {0, scanCode});
 }
 
+bool PutKeystroke(KeyboardBuffer& buffer, BiosKeystroke key) {
+  switch (key.kind) {
+    case BiosKeystroke::kCharacter:
+      return PutKey(buffer, key.value);
+    case BiosKeystroke::kExtended:
+      return PutExtendedKey(buffer, key.value);
+    case BiosKeystroke::kNone:
+      break;
+  }
+  return false;
+}
+
 bool KeyByteWaiting(const KeyboardBuffer& buffer) {
   return buffer.scanCodePending || buffer.count > 0;
 }

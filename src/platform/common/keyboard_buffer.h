@@ -24,10 +24,18 @@ struct KeyboardBuffer {
   uint8_t pendingScanCode;
 };
 
+// A key as a machine's keyboard delivers it: a character, or an extended key's scan code.
+struct BiosKeystroke {
+  enum Kind { kNone, kCharacter, kExtended } kind;
+  uint8_t value;  // the character, or the scan code of an extended key
+};
+
 void ResetKeyboardBuffer(KeyboardBuffer& buffer);
 // False when the ring is full: the key is dropped, as the PC drops it with a beep.
 bool PutKey(KeyboardBuffer& buffer, uint8_t character);
 bool PutExtendedKey(KeyboardBuffer& buffer, uint8_t scanCode);
+// Either kind; false for kNone too.
+bool PutKeystroke(KeyboardBuffer& buffer, BiosKeystroke key);
 // True while a byte is waiting, including the scan code half of an extended key.
 bool KeyByteWaiting(const KeyboardBuffer& buffer);
 // The next byte; 0 when none is waiting (callers test KeyByteWaiting first).

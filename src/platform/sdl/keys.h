@@ -7,12 +7,11 @@
 
 #include <cstdint>
 
+#include "platform/common/keyboard_buffer.h"
+
 namespace sdl {
 
-struct BiosKeystroke {
-  enum Kind { kNone, kCharacter, kExtended } kind;
-  uint8_t value;  // the character, or the scan code of an extended key
-};
+using platform::BiosKeystroke;
 
 // Enter, Esc, Backspace, Tab, Ctrl+A..Z and the extended keys; kNone for everything that
 // arrives as text instead or that the program has no use for. Keypad keys count as the

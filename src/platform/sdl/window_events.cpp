@@ -53,14 +53,10 @@ void SetButton(int button, bool down) {
   platform::KeepButton(pc.clicks, pc.mouse, button, down, NowMs());
 }
 
-void TypeKey(const BiosKeystroke& key) {
-  if (key.kind == BiosKeystroke::kCharacter) {
-    platform::PutKey(pc.keyboard, key.value);
-  } else if (key.kind == BiosKeystroke::kExtended) {
-    platform::PutExtendedKey(pc.keyboard, key.value);
-  } else {
-    return;
-  }
+// A key the full buffer drops is still logged: it was typed.
+void TypeKey(BiosKeystroke key) {
+  if (key.kind == BiosKeystroke::kNone) return;
+  platform::PutKeystroke(pc.keyboard, key);
   Log("key");
 }
 

@@ -1,7 +1,9 @@
 #include "platform/web/keys.h"
 
 #include <cstring>
+#include <string_view>
 
+#include "platform/common/code_page_437.h"
 #include "platform/platform.h"
 
 namespace web {
@@ -40,10 +42,9 @@ constexpr NamedKey kKeys[] = {
 
 // One Unicode character in UTF-8: the names of the keys that type nothing are longer words.
 bool IsOneCharacter(const char* key) {
-  const auto lead = static_cast<unsigned char>(key[0]);
-  if (lead == 0) return false;
-  const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-  return std::strlen(key) == length;
+  const std::string_view text(key);
+  std::size_t end = 0;
+  return !text.empty() && platform::DecodeUtf8(text, end) >= 0 && end == text.size();
 }
 
 }  // namespace
@@ -72,6 +73,20 @@ PageKey TranslateKeyDown(const char* key, KeyModifiers modifiers) {
     return {PageKey::kNone, 0, false};
   }
   return {PageKey::kText, 0, true};
+}
+
+platform::BiosKeystroke Keystroke(PageKey key) {
+  using platform::BiosKeystroke;
+  switch (key.kind) {
+    case PageKey::kCharacter:
+      return {BiosKeystroke::kCharacter, key.value};
+    case PageKey::kExtended:
+      return {BiosKeystroke::kExtended, key.value};
+    case PageKey::kNone:
+    case PageKey::kText:
+      break;
+  }
+  return {BiosKeystroke::kNone, 0};
 }
 
 }  // namespace web

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/common/keyboard_buffer.h"
+
 namespace web {
 
 struct PageKey {
@@ -24,5 +26,8 @@ struct KeyModifiers {
 // keypad's keys come named by what they do, so with Num Lock off they are the extended keys
 // printed on them. kNone for everything the program has no use for.
 PageKey TranslateKeyDown(const char* key, KeyModifiers modifiers);
+
+// The key for the keyboard buffer; kNone for text, which is typed as text, and for nothing.
+platform::BiosKeystroke Keystroke(PageKey key);
 
 }  // namespace web
