@@ -1,8 +1,8 @@
 #include "platform/sdl/letterbox.h"
 
 #include <algorithm>
-#include <cmath>
 
+#include "platform/common/screen_point.h"
 #include "platform/platform.h"
 
 namespace sdl {
@@ -27,17 +27,8 @@ PictureRect FitPicture(int outputWidth, int outputHeight) {
 }
 
 bool PixelAt(const PictureRect& picture, double x, double y, int& column, int& row) {
-  if (picture.width <= 0 || picture.height <= 0) {
-    column = 0;
-    row = 0;
-    return false;
-  }
-  const double u = (x - picture.x) * platform::kScreenWidth / picture.width;
-  const double v = (y - picture.y) * platform::kScreenHeight / picture.height;
-  const bool inside = u >= 0 && v >= 0 && u < platform::kScreenWidth && v < platform::kScreenHeight;
-  column = std::clamp(static_cast<int>(std::floor(u)), 0, platform::kScreenWidth - 1);
-  row = std::clamp(static_cast<int>(std::floor(v)), 0, platform::kScreenHeight - 1);
-  return inside;
+  return platform::ScreenPixelAt(picture.x, picture.y, picture.width, picture.height, x, y, column,
+                                 row);
 }
 
 void PixelCentre(const PictureRect& picture, int column, int row, double& x, double& y) {

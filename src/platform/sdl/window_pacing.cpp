@@ -99,11 +99,8 @@ void MachineBusyPoll() {
   sdl::ShowFrameWhileBusy();
 }
 
-// Requests on either side of a frame or a pause are not in a row: the program was busy between
-// them. Otherwise the key test that empties the buffer before a page, after the fade that
-// follows the role menu's last poll, would be taken for a wait before the page is drawn.
 void WaitRetrace() {
-  pc.requests.nothingNew = 0;
+  platform::RequestsInterrupted(pc.requests);
   sdl::Pump();
   sdl::SleepUntil(sdl::NextRetrace(machine.clock, sdl::MonotonicNow()));
   sdl::Log("retrace");
@@ -114,7 +111,7 @@ void WaitRetrace() {
 // Keys typed meanwhile are taken into the buffer and the window keeps answering the desktop;
 // a frame drawn before the wait is shown at once.
 void WaitMilliseconds(uint16_t milliseconds) {
-  pc.requests.nothingNew = 0;
+  platform::RequestsInterrupted(pc.requests);
   const sdl::Nanoseconds deadline =
       sdl::MonotonicNow() + static_cast<sdl::Nanoseconds>(milliseconds) * sdl::kMillisecond;
   for (;;) {

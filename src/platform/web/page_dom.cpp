@@ -225,8 +225,8 @@ EM_JS(void, WakeFromSleepScript, (), {
 
 }  // namespace
 
-bool SetUpPage(const PageStatus* status) {
-  return SetUpPageScript(status, PageText, sizeof PageText, PageWantsLogScript()) != 0;
+bool SetUpPage(const PageStatus* status, bool wantsLog) {
+  return SetUpPageScript(status, PageText, sizeof PageText, wantsLog ? 1 : 0) != 0;
 }
 
 bool PageWantsLog() {

@@ -27,7 +27,7 @@ struct PageStatus {
 
 // Finds the page's elements, sets up window.quorAppgen over `status` and wires the on-screen
 // keys and the typing field; false when the document lacks the canvas.
-bool SetUpPage(const PageStatus* status);
+bool SetUpPage(const PageStatus* status, bool wantsLog);
 // The text the page's scripts left for the machine before calling it: the DOM name of an
 // on-screen key, or text from the system's on-screen keyboard.
 const char* PageScriptText();

@@ -4,10 +4,8 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
-#include <algorithm>
-#include <cmath>
-
 #include "platform/common/code_page_437.h"
+#include "platform/common/screen_point.h"
 #include "platform/web/keys.h"
 #include "platform/web/page_machine.h"
 
@@ -21,33 +19,31 @@ using platform::pc;
 
 // ---- Keys -----------------------------------------------------------------------------------
 
-void TypeKey(PageKey key) {
-  if (key.kind == PageKey::kCharacter) {
-    platform::PutKey(pc.keyboard, key.value);
-  } else if (key.kind == PageKey::kExtended) {
-    platform::PutExtendedKey(pc.keyboard, key.value);
-  } else {
-    return;
-  }
-  if (Page.log) LogPageEvent("key");
+using platform::BiosKeystroke;
+
+// A key the full buffer drops is still logged: it was typed.
+void TypeKey(BiosKeystroke key) {
+  if (key.kind == BiosKeystroke::kNone) return;
+  platform::PutKeystroke(pc.keyboard, key);
+  Log("key");
 }
 
 void TypeText(const char* utf8) {
   for (const char byte : platform::TextToCodePage437(utf8)) {
-    TypeKey({PageKey::kCharacter, static_cast<uint8_t>(byte), true});
+    TypeKey({BiosKeystroke::kCharacter, static_cast<uint8_t>(byte)});
   }
 }
 
 EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
   // The text screen at the end takes no keys: they are the page's again, for its button.
-  if (Page.textShown) return EM_FALSE;
+  if (Page.status.textMode) return EM_FALSE;
   const PageKey key =
       TranslateKeyDown(event->key, {event->ctrlKey != 0, event->altKey != 0, event->metaKey != 0});
   if (key.kind == PageKey::kNone) return EM_FALSE;
   if (key.kind == PageKey::kText) {
     TypeText(event->key);
   } else {
-    TypeKey(key);
+    TypeKey(Keystroke(key));
   }
   InputArrived();
   return key.keepFromBrowser ? EM_TRUE : EM_FALSE;
@@ -60,10 +56,9 @@ void MovePointer(long clientX, long clientY) {
   double left = 0, top = 0, width = 0, height = 0;
   CanvasBox(left, top, width, height);
   if (width <= 0 || height <= 0) return;
-  const double x = (static_cast<double>(clientX) + 0.5 - left) * platform::kScreenWidth / width;
-  const double y = (static_cast<double>(clientY) + 0.5 - top) * platform::kScreenHeight / height;
-  const int column = std::clamp(static_cast<int>(std::floor(x)), 0, platform::kScreenWidth - 1);
-  const int row = std::clamp(static_cast<int>(std::floor(y)), 0, platform::kScreenHeight - 1);
+  int column = 0, row = 0;
+  platform::ScreenPixelAt(left, top, width, height, static_cast<double>(clientX) + 0.5,
+                          static_cast<double>(clientY) + 0.5, column, row);
   platform::DriverMoveToPixel(pc.mouse, column, row);
 }
 
@@ -91,7 +86,7 @@ int DriverButton(unsigned short button) {
 }
 
 EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* event, void*) {
-  if (Page.textShown) return EM_FALSE;
+  if (Page.status.textMode) return EM_FALSE;
   MovePointer(event->clientX, event->clientY);
   if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) SetButton(DriverButton(event->button), true);
   if (type == EMSCRIPTEN_EVENT_MOUSEUP) SetButton(DriverButton(event->button), false);
@@ -104,7 +99,7 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* event, void*) {
 // holds the button until it lifts. The page then neither scrolls, zooms nor makes up mouse
 // events of its own.
 EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* event, void*) {
-  if (Page.textShown) return EM_FALSE;
+  if (Page.status.textMode) return EM_FALSE;
   for (int i = 0; i < event->numTouches; ++i) {
     const EmscriptenTouchPoint& touch = event->touches[i];
     if (!touch.isChanged) continue;
@@ -138,8 +133,8 @@ EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void*) {
 
 const char* OnBeforeUnload(int, const void*, void*) {
   // Browsers show their own words; the text only has to be there for them to ask.
-  const bool unsaved = pc.close.unsavedAnswers && !Page.status.ended;
-  return unsaved ? "The application has not been saved." : nullptr;
+  // Told before the program last slept, which is the only time the browser gets its turn.
+  return Page.status.unsavedAnswers ? "The application has not been saved." : nullptr;
 }
 
 }  // namespace
@@ -174,13 +169,13 @@ void InputArrived() {
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void web_press_named_key() {
-  if (web::Page.textShown) return;
-  web::TypeKey(web::TranslateKeyDown(web::PageScriptText(), {false, false, false}));
+  if (web::Page.status.textMode) return;
+  web::TypeKey(web::Keystroke(web::TranslateKeyDown(web::PageScriptText(), {false, false, false})));
   web::InputArrived();
 }
 
 EMSCRIPTEN_KEEPALIVE void web_type_text() {
-  if (web::Page.textShown) return;
+  if (web::Page.status.textMode) return;
   web::TypeText(web::PageScriptText());
   web::InputArrived();
 }

@@ -46,16 +46,12 @@ Milliseconds NextRetrace(Milliseconds when) {
   return Page.origin + static_cast<Milliseconds>(next) / 1000.0;
 }
 
-void Log(const char* kind) {
-  if (Page.log) LogPageEvent(kind);
-}
-
 // What the program last said about closing goes to the page before the page gets its turn: the
 // system's keyboard for the line editor, the question before leaving, window.quorAppgen.
 void TellThePage() {
   Page.status.closeMeaning = static_cast<uint8_t>(pc.close.meaning);
   Page.status.unsavedAnswers = pc.close.unsavedAnswers && !Page.status.ended ? 1 : 0;
-  const bool typing = pc.close.typingText && !Page.textShown;
+  const bool typing = pc.close.typingText && !Page.status.textMode;
   Page.status.typingText = typing ? 1 : 0;
   if (typing != Page.typingShown) SetTypingText(typing);
   Page.typingShown = typing;
@@ -70,7 +66,7 @@ void Sleep(Milliseconds until, bool wakeOnInput) {
 // Puts the display's picture on the canvas if it differs from the one there, unless a picture
 // went up in this retrace already.
 PictureShown ShowPicture() {
-  if (Page.textShown) return PictureShown::kNothingNew;
+  if (Page.status.textMode) return PictureShown::kNothingNew;
   platform::ComposeFrame(pc.display, pc.mouse, Page.composed, Page.composedPalette);
   const bool changed =
       !Page.shownValid || std::memcmp(Page.composed, Page.shownPixels, sizeof Page.composed) != 0 ||
@@ -133,13 +129,17 @@ Milliseconds Now() {
   return emscripten_get_now();
 }
 
+void Log(const char* kind) {
+  if (Page.log) LogPageEvent(kind);
+}
+
 bool OpenPage(std::string& error) {
   Page.status = {};
-  if (!SetUpPage(&Page.status)) {
+  Page.log = PageWantsLog();
+  if (!SetUpPage(&Page.status, Page.log)) {
     error = "the page has no canvas with the id \"screen\"";
     return false;
   }
-  Page.log = PageWantsLog();
   char date[16] = {};
   DateParameter(date, sizeof date);
   Page.dateFixed = false;
@@ -158,7 +158,6 @@ bool OpenPage(std::string& error) {
 void StartMachine() {
   platform::StartPc(true, nullptr, false);
   ClearTextScreen(Page.text);
-  Page.textShown = false;
   const PageStatus kept = Page.status;
   Page.status = {};
   Page.status.frames = kept.frames;
@@ -177,9 +176,8 @@ void StartMachine() {
 }
 
 void EndRun() {
-  if (!Page.textShown) {
+  if (!Page.status.textMode) {
     platform::EnterTextMode(pc.display);
-    Page.textShown = true;
     Page.status.textMode = 1;
   }
   ShowText();
@@ -203,7 +201,7 @@ void MachineTakeEvents() {
 
 // After the text mode nothing can be typed any more: the picture that took the keys is gone.
 bool MachineWaitForInput() {
-  if (Page.textShown) {
+  if (Page.status.textMode) {
     web::Sleep(web::NextRetrace(web::Now()), false);
     return false;
   }
@@ -225,16 +223,12 @@ void SetGraphicsMode() {
 void SetTextMode() {
   EnterTextMode(pc.display);
   web::ClearTextScreen(Page.text);
-  Page.textShown = true;
   Page.status.textMode = 1;
   web::ShowText();
 }
 
-// Requests on either side of a frame or a pause are not in a row: the program was busy between
-// them. Otherwise the key test that empties the buffer before a page, after the fade that
-// follows the role menu's last poll, would be taken for a wait before the page is drawn.
 void WaitRetrace() {
-  pc.requests.nothingNew = 0;
+  platform::RequestsInterrupted(pc.requests);
   web::LetHeldReleasesGo();
   const web::Milliseconds retrace = web::NextRetrace(web::Now());
   while (web::Now() < retrace) web::Sleep(retrace, false);
@@ -258,7 +252,7 @@ Date Today() {
 
 // Keys typed meanwhile are kept in the buffer; a picture drawn before the wait goes up at once.
 void WaitMilliseconds(uint16_t milliseconds) {
-  pc.requests.nothingNew = 0;
+  platform::RequestsInterrupted(pc.requests);
   const web::Milliseconds deadline = web::Now() + milliseconds;
   for (;;) {
     web::LetHeldReleasesGo();
@@ -275,7 +269,7 @@ void WaitMilliseconds(uint16_t milliseconds) {
 // Before the text mode the console is on no screen the applicant sees (the picture is), and
 // the mode switch would clear it anyway.
 bool ConsoleWrite(const char* bytes, std::size_t count) {
-  if (!Page.textShown) return true;
+  if (!Page.status.textMode) return true;
   web::WriteTeletype(Page.text, bytes, count);
   web::ShowText();
   return true;
@@ -286,7 +280,7 @@ bool ConsoleWriteLineEnd() {
 }
 
 bool ConsoleSetColour(uint8_t foreground, bool blink) {
-  if (Page.textShown) web::SetTextAttribute(Page.text, foreground, blink);
+  if (Page.status.textMode) web::SetTextAttribute(Page.text, foreground, blink);
   return true;
 }
 

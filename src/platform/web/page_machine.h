@@ -27,8 +27,8 @@ using Milliseconds = double;  // performance.now()
 // The machine's own state beside the PC it shows.
 struct PageMachine {
   TextScreen text;
-  bool textShown;  // from the text mode on, the text screen stands in place of the picture
-  PageStatus status;
+  PageStatus
+      status;  // status.textMode: from then on the text screen stands in place of the picture
   bool log;
   bool dateFixed;
   platform::Date date;
@@ -47,6 +47,8 @@ struct PageMachine {
 extern PageMachine Page;
 
 Milliseconds Now();
+// A time stamp in window.quorAppgen.log when the page asked for one (?log=1).
+void Log(const char* kind);
 
 // ---- Events (page_events.cpp) ---------------------------------------------------------------
 
