@@ -4,17 +4,6 @@
 
 namespace platform {
 
-namespace {
-
-// The 16 colours of the PC's text attribute, in the DAC's 6-bit components.
-constexpr uint8_t kTextColours[16][3] = {
-    {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
-    {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
-    {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
-};
-
-}  // namespace
-
 void StartDisplayAdapter(DisplayAdapter& display) {
   std::memset(&display, 0, sizeof display);
   display.videoMode = kTextMode;

@@ -13,6 +13,13 @@ namespace platform {
 inline constexpr uint8_t kTextMode = 0x03;
 inline constexpr uint8_t kGraphicsMode = 0x13;
 
+// The 16 colours of the PC's text attribute, in the DAC's 6-bit components.
+inline constexpr uint8_t kTextColours[16][3] = {
+    {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
+    {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+    {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
+};
+
 struct DisplayAdapter {
   uint8_t screen[kScreenBytes];
   uint8_t palette[256][3];

@@ -4,13 +4,15 @@
 #include <cstring>
 
 #include "platform/common/code_page_437.h"
+#include "platform/common/console_writer.h"
 #include "platform/common/display_adapter.h"
 
 namespace web {
 
 namespace {
 
-constexpr uint8_t kInitialAttribute = 0x07;
+// The console's colour on black.
+constexpr uint8_t kInitialAttribute = platform::kInitialForeground;
 
 void ScrollUp(TextScreen& screen) {
   std::memmove(screen.characters[0], screen.characters[1],
@@ -86,13 +88,8 @@ void SetTextAttribute(TextScreen& screen, uint8_t foreground, bool blink) {
       static_cast<uint8_t>((screen.attribute & 0x70) | (foreground & 15) | (blink ? 0x80 : 0));
 }
 
-// The text mode's colours are the ones the DAC starts the graphics mode with in its first 16
-// entries, so they are taken from there rather than written down a second time.
 std::string TextColourHex(uint8_t colour) {
-  static platform::DisplayAdapter adapter;
-  static const bool entered = (platform::EnterGraphicsMode(adapter), true);
-  (void)entered;
-  const uint8_t* c = adapter.palette[colour & 15];
+  const uint8_t* c = platform::kTextColours[colour & 15];
   char hex[8];
   std::snprintf(hex, sizeof hex, "#%02X%02X%02X", platform::WidenComponent(c[0]),
                 platform::WidenComponent(c[1]), platform::WidenComponent(c[2]));
