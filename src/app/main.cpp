@@ -15,10 +15,13 @@
 namespace {
 
 constexpr char kUsage[] = "usage: quor-appgen [-h | --help | --version]\n";
-constexpr char kHelp[] =
+// The directory the program was started in goes between the two.
+constexpr char kHelpBeforeDirectory[] =
     "Fills in an application to join QUOR, in a window. The application is saved as ROLE.app\n"
     "(CODER.app, ARTIST.app...) in the directory the program was started in:\n"
-    "  %s\n"
+    "  ";
+constexpr char kHelpAfterDirectory[] =
+    "\n"
     "and the program says on standard error where it wrote it.\n"
     "\n"
     "The role menu:\n"
@@ -54,10 +57,8 @@ bool Say(const char* text) {
 std::string Help() {
   std::error_code failed;
   const std::string here = std::filesystem::current_path(failed).string();
-  std::string help(sizeof kHelp + here.size(), '\0');
-  help.resize(static_cast<std::size_t>(std::snprintf(
-      help.data(), help.size(), kHelp, failed ? "(the current directory)" : here.c_str())));
-  return help;
+  return kHelpBeforeDirectory + (failed ? std::string("(the current directory)") : here) +
+         kHelpAfterDirectory;
 }
 
 }  // namespace
