@@ -291,13 +291,7 @@ ReplayResult RunSteps(const Steps& steps, const Program& program, std::string_vi
 
 ReplayResult Replay(const Steps& steps, const ReplayOptions& options, const Program& program,
                     std::string_view scriptName) {
-  MachineOptions machine;
-  machine.mouseInstalled = options.mouseInstalled;
-  machine.dateFixed = options.dateFixed;
-  machine.date = options.date;
-  machine.console = options.console;
-  machine.consoleColour = options.consoleColour;
-  StartMachine(machine);
+  StartMachine(options);
   return RunSteps(steps, program, scriptName);
 }
 

@@ -26,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/headless/headless_machine.h"
 #include "platform/platform.h"
 
 namespace headless {
@@ -79,13 +80,8 @@ Step KeysStep(std::vector<ScriptKey> keys);
 Step MouseStep(int x, int y);
 Step ButtonStep(int button, bool down);
 
-struct ReplayOptions {
-  bool mouseInstalled = true;
-  bool dateFixed = false;
-  platform::Date date{};
-  std::FILE* console = nullptr;  // nullptr: the console is only kept in memory
-  bool consoleColour = true;
-};
+// A replay starts the machine afresh with these.
+using ReplayOptions = MachineOptions;
 
 inline constexpr int kCutOffStatus = 3;
 
