@@ -59,7 +59,7 @@ void PresentPath(benchmark::State& state) {
     // A fade step: one palette entry changes, so the frame must be shown again.
     platform::WritePaletteEntry(Display, 200, step, step, step);
     step = static_cast<uint8_t>((step + 1) & 63);
-    if (sdl::FrameChanged(Presenter, Display, Mouse)) sdl::DrawFrame(Presenter, Display, picture);
+    if (sdl::FrameChanged(Presenter, Display, Mouse)) sdl::DrawFrame(Presenter, picture);
     benchmark::DoNotOptimize(
         static_cast<uint32_t*>(window->pixels)[width * (height / 2) + width / 2]);
   }
@@ -81,7 +81,7 @@ void UnchangedFrameCheck(benchmark::State& state) {
     return;
   }
   sdl::FrameChanged(Presenter, Display, Mouse);
-  sdl::DrawFrame(Presenter, Display, sdl::FitPicture(960, 720));
+  sdl::DrawFrame(Presenter, sdl::FitPicture(960, 720));
   for (auto _ : state) benchmark::DoNotOptimize(sdl::FrameChanged(Presenter, Display, Mouse));
   sdl::StopPresenter(Presenter);
   SDL_DestroyRenderer(renderer);

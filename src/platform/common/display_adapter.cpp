@@ -36,4 +36,18 @@ void ComposeFrame(const DisplayAdapter& display, const MouseDriver& mouse,
   }
 }
 
+bool ComposeChangedFrame(ShownFrame& frame, const DisplayAdapter& display, const MouseDriver& mouse,
+                         bool pointerShown) {
+  ComposeFrame(display, mouse, frame.pixels, frame.palette, pointerShown);
+  return !frame.shownValid ||
+         std::memcmp(frame.pixels, frame.shownPixels, sizeof frame.pixels) != 0 ||
+         std::memcmp(frame.palette, frame.shownPalette, sizeof frame.palette) != 0;
+}
+
+void MarkFrameShown(ShownFrame& frame) {
+  std::memcpy(frame.shownPixels, frame.pixels, sizeof frame.pixels);
+  std::memcpy(frame.shownPalette, frame.palette, sizeof frame.palette);
+  frame.shownValid = true;
+}
+
 }  // namespace platform

@@ -42,9 +42,24 @@ constexpr uint8_t WidenComponent(uint8_t c) {
 }
 
 // What the display shows at this moment: the Screen with the pointer composited where the
-// driver shows it (unless pointerShown is false: the device's pointer is off the picture, as
-// Pc::pointerAway says), and the palette widened to 8 bits.
+// driver shows it (unless pointerShown is false: the device's pointer is off the picture),
+// and the palette widened to 8 bits.
 void ComposeFrame(const DisplayAdapter& display, const MouseDriver& mouse,
                   uint8_t pixels[kScreenBytes], uint8_t palette[256][3], bool pointerShown = true);
+
+// A device's frame beside the one it last showed, so that a frame is only converted and shown
+// when it differs.
+struct ShownFrame {
+  uint8_t pixels[kScreenBytes];  // composed: what the display shows now
+  uint8_t palette[256][3];
+  uint8_t shownPixels[kScreenBytes];
+  uint8_t shownPalette[256][3];
+  bool shownValid;  // false: nothing shown yet, or the device lost it
+};
+
+// Composes the frame; true when it differs from the one last marked shown.
+bool ComposeChangedFrame(ShownFrame& frame, const DisplayAdapter& display, const MouseDriver& mouse,
+                         bool pointerShown = true);
+void MarkFrameShown(ShownFrame& frame);
 
 }  // namespace platform

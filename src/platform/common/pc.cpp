@@ -14,7 +14,6 @@ void StartPc(bool mouseInstalled, std::FILE* terminal, bool colour, bool utf8) {
   StartConsoleWriter(pc.console, terminal, colour, utf8);
   ResetClickKeeper(pc.clicks);
   pc.close = {CloseMeaning::kLater, false, false, false, 0};
-  pc.pointerAway = false;
 }
 
 namespace {

@@ -35,9 +35,6 @@ struct Pc {
   ConsoleWriter console;
   ClickKeeper clicks;
   CloseState close;
-  // The desktop's pointer is off the picture: the driver keeps its position, as a real one
-  // would with the mouse at rest, but its arrow is not drawn where the applicant is not.
-  bool pointerAway;
 };
 extern Pc pc;
 

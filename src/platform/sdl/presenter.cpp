@@ -50,16 +50,12 @@ void StopPresenter(Presenter& presenter) {
   presenter.texture = nullptr;
   presenter.format = nullptr;
   presenter.renderer = nullptr;
-  presenter.shownValid = false;
+  presenter.frame.shownValid = false;
 }
 
 bool FrameChanged(Presenter& presenter, const platform::DisplayAdapter& display,
                   const platform::MouseDriver& mouse, bool pointerShown) {
-  std::memcpy(presenter.composed, display.screen, platform::kScreenBytes);
-  if (pointerShown) platform::CompositePointer(mouse, display.videoMode, presenter.composed);
-  return !presenter.shownValid ||
-         std::memcmp(presenter.composed, presenter.shownPixels, platform::kScreenBytes) != 0 ||
-         std::memcmp(display.palette, presenter.shownPalette, sizeof presenter.shownPalette) != 0;
+  return platform::ComposeChangedFrame(presenter.frame, display, mouse, pointerShown);
 }
 
 void ConvertIndices(const uint8_t* indices, const uint32_t colours[256], uint32_t* pixels,
@@ -73,23 +69,20 @@ void ConvertIndices(const uint8_t* indices, const uint32_t colours[256], uint32_
   }
 }
 
-void DrawFrame(Presenter& presenter, const platform::DisplayAdapter& display,
-               const PictureRect& picture) {
+void DrawFrame(Presenter& presenter, const PictureRect& picture) {
+  const uint8_t(*palette)[3] = presenter.frame.palette;
   for (int i = 0; i < 256; ++i) {
     presenter.colours[i] =
-        SDL_MapRGB(presenter.format, platform::WidenComponent(display.palette[i][0]),
-                   platform::WidenComponent(display.palette[i][1]),
-                   platform::WidenComponent(display.palette[i][2]));
+        SDL_MapRGB(presenter.format, palette[i][0], palette[i][1], palette[i][2]);
   }
   void* pixels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(presenter.texture, nullptr, &pixels, &pitch) == 0) {
-    ConvertIndices(presenter.composed, presenter.colours, static_cast<uint32_t*>(pixels), pitch);
+    ConvertIndices(presenter.frame.pixels, presenter.colours, static_cast<uint32_t*>(pixels),
+                   pitch);
     SDL_UnlockTexture(presenter.texture);
   }
-  std::memcpy(presenter.shownPixels, presenter.composed, platform::kScreenBytes);
-  std::memcpy(presenter.shownPalette, display.palette, sizeof presenter.shownPalette);
-  presenter.shownValid = true;
+  platform::MarkFrameShown(presenter.frame);
 
   SDL_SetRenderDrawColor(presenter.renderer, 0, 0, 0, 255);
   SDL_RenderClear(presenter.renderer);

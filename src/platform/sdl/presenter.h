@@ -19,12 +19,7 @@ struct Presenter {
   SDL_Renderer* renderer;
   SDL_Texture* texture;
   SDL_PixelFormat* format;  // the texture's
-  // What the display shows now and what was last drawn: indices with the pointer on top, and
-  // the 6-bit palette.
-  uint8_t composed[platform::kScreenBytes];
-  uint8_t shownPixels[platform::kScreenBytes];
-  uint8_t shownPalette[256][3];
-  bool shownValid;
+  platform::ShownFrame frame;
   uint32_t colours[256];  // the palette as texture pixels
 };
 
@@ -35,15 +30,14 @@ bool StartPresenter(Presenter& presenter, SDL_Renderer* renderer, Uint32 windowF
                     std::string& error);
 void StopPresenter(Presenter& presenter);
 
-// Composes what the display shows at this moment into `composed`, with the driver's pointer
-// when it is shown; true when that or the palette differs from the last frame drawn.
+// Composes what the display shows at this moment into `frame`, with the driver's pointer when
+// it is shown; true when that or the palette differs from the last frame drawn.
 bool FrameChanged(Presenter& presenter, const platform::DisplayAdapter& display,
                   const platform::MouseDriver& mouse, bool pointerShown = true);
 
-// Converts `composed` through the palette into the texture and draws it into the picture's
+// Converts the composed frame through its palette into the texture and draws it into the picture's
 // place, black around it. The caller presents.
-void DrawFrame(Presenter& presenter, const platform::DisplayAdapter& display,
-               const PictureRect& picture);
+void DrawFrame(Presenter& presenter, const PictureRect& picture);
 
 // The palette-to-pixel step alone: indices through a colour table into rows of 32-bit pixels.
 void ConvertIndices(const uint8_t* indices, const uint32_t colours[256], uint32_t* pixels,

@@ -26,6 +26,9 @@ struct WindowMachine {
   int64_t checkedRetrace;  // the retrace in which a busy input request last looked for changes
   bool redrawNeeded;       // the window lost its picture (exposed, resized, fullscreen)
   bool desktopCursorHidden;
+  // The desktop's pointer is off the picture: the driver keeps its position, as a real one
+  // would with the mouse at rest, but its arrow is not drawn where the applicant is not.
+  bool pointerAway;
   // The Screen pixel the desktop's pointer was last seen over, while it is over the picture.
   bool pointerOnPicture;
   int pointerColumn, pointerRow;

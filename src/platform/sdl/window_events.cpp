@@ -27,7 +27,7 @@ void SetDesktopCursorHidden(bool hidden) {
 void MovePointer(int windowX, int windowY) {
   // The machine puts the pointer on its pixel itself.
   if (KeepPointerOnItsPixel()) {
-    pc.pointerAway = false;
+    machine.pointerAway = false;
     return;
   }
   int windowWidth = 0, windowHeight = 0, outputWidth = 0, outputHeight = 0;
@@ -39,7 +39,7 @@ void MovePointer(int windowX, int windowY) {
                                  (windowY + 0.5) * scaleY, column, row);
   SetDesktopCursorHidden(onPicture);
   machine.pointerOnPicture = onPicture;
-  pc.pointerAway = !onPicture;
+  machine.pointerAway = !onPicture;
   if (!onPicture) return;
   machine.pointerColumn = column;
   machine.pointerRow = row;
@@ -49,7 +49,7 @@ void MovePointer(int windowX, int windowY) {
 // A press off the picture is not the program's; a release always is, so that no button stays
 // down in the driver.
 void SetButton(int button, bool down) {
-  if (down && pc.pointerAway) return;
+  if (down && machine.pointerAway) return;
   platform::KeepButton(pc.clicks, pc.mouse, button, down, NowMs());
 }
 
@@ -115,7 +115,7 @@ void HandleEvent(const SDL_Event& event) {
           if (KeepPointerOnItsPixel()) break;
           SetDesktopCursorHidden(false);
           machine.pointerOnPicture = false;
-          pc.pointerAway = true;
+          machine.pointerAway = true;
           Log("pointer");
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:

@@ -178,7 +178,7 @@ bool OpenWindowMachine(std::string& error, const WindowIcon* icon) {
   machine.desktopCursorHidden = false;
   // Until the desktop's pointer comes onto the picture (mapped under it, the window is told
   // at once), the driver's arrow is not drawn.
-  pc.pointerAway = true;
+  machine.pointerAway = true;
   machine.pointerOnPicture = false;
   machine.pointerColumn = 0;
   machine.pointerRow = 0;

@@ -47,11 +47,11 @@ PictureRect Picture() {
 
 FrameShown ShowFrame() {
   if (machine.window == nullptr) return FrameShown::kNothingNew;
-  const bool changed = FrameChanged(machine.presenter, pc.display, pc.mouse, !pc.pointerAway);
+  const bool changed = FrameChanged(machine.presenter, pc.display, pc.mouse, !machine.pointerAway);
   if (!changed && !machine.redrawNeeded) return FrameShown::kNothingNew;
   const int64_t retrace = RetraceAt(machine.clock, MonotonicNow());
   if (retrace == machine.shownRetrace) return FrameShown::kTooSoon;
-  DrawFrame(machine.presenter, pc.display, Picture());
+  DrawFrame(machine.presenter, Picture());
   SDL_RenderPresent(machine.renderer);
   machine.shownRetrace = retrace;
   machine.redrawNeeded = false;

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 
 #include "platform/common/date.h"
@@ -67,24 +66,20 @@ void Sleep(Milliseconds until, bool wakeOnInput) {
 // went up in this retrace already.
 PictureShown ShowPicture() {
   if (Page.status.textMode) return PictureShown::kNothingNew;
-  platform::ComposeFrame(pc.display, pc.mouse, Page.composed, Page.composedPalette);
-  const bool changed =
-      !Page.shownValid || std::memcmp(Page.composed, Page.shownPixels, sizeof Page.composed) != 0 ||
-      std::memcmp(Page.composedPalette, Page.shownPalette, sizeof Page.composedPalette) != 0;
-  if (!changed) return PictureShown::kNothingNew;
+  if (!platform::ComposeChangedFrame(Page.frame, pc.display, pc.mouse)) {
+    return PictureShown::kNothingNew;
+  }
   const int64_t retrace = RetraceAt(Now());
   if (retrace == Page.shownRetrace) return PictureShown::kTooSoon;
   uint32_t colours[256];
   for (int i = 0; i < 256; ++i) {
-    const uint8_t* c = Page.composedPalette[i];
+    const uint8_t* c = Page.frame.palette[i];
     colours[i] =
         0xFF000000u | static_cast<uint32_t>(c[2]) << 16 | static_cast<uint32_t>(c[1]) << 8 | c[0];
   }
-  for (int i = 0; i < platform::kScreenBytes; ++i) Page.rgba[i] = colours[Page.composed[i]];
+  for (int i = 0; i < platform::kScreenBytes; ++i) Page.rgba[i] = colours[Page.frame.pixels[i]];
   PutPicture(Page.rgba);
-  std::memcpy(Page.shownPixels, Page.composed, sizeof Page.composed);
-  std::memcpy(Page.shownPalette, Page.composedPalette, sizeof Page.composedPalette);
-  Page.shownValid = true;
+  platform::MarkFrameShown(Page.frame);
   Page.shownRetrace = retrace;
   ++Page.status.presents;
   Log("present");
@@ -167,7 +162,7 @@ void StartMachine() {
   Page.origin = Now();
   Page.shownRetrace = -1;
   Page.checkedRetrace = -1;
-  Page.shownValid = false;
+  Page.frame.shownValid = false;
   Page.typingShown = false;
   Page.touchHoldingButton = -1;
   SetTypingText(false);

@@ -35,11 +35,7 @@ struct PageMachine {
   Milliseconds origin;     // retrace 0
   int64_t shownRetrace;    // the retrace of the last picture: one picture per retrace at most
   int64_t checkedRetrace;  // the retrace in which a busy input request last looked for changes
-  uint8_t composed[platform::kScreenBytes];
-  uint8_t composedPalette[256][3];
-  uint8_t shownPixels[platform::kScreenBytes];
-  uint8_t shownPalette[256][3];
-  bool shownValid;
+  platform::ShownFrame frame;
   uint32_t rgba[platform::kScreenBytes];
   bool typingShown;         // the page was last told that the line editor is open
   long touchHoldingButton;  // the identifier of the touch that holds the left button, or -1
