@@ -15,6 +15,10 @@ struct BoundedText {
   char chars[N];
 
   std::string_view View() const { return {chars, length}; }
+  // The same text; what lies past the length does not count.
+  friend bool operator==(const BoundedText& a, const BoundedText& b) {
+    return a.View() == b.View();
+  }
   void Store(std::string_view text) {
     length = static_cast<uint8_t>(text.size() < N ? text.size() : N);
     for (std::size_t i = 0; i < length; ++i) chars[i] = text[i];

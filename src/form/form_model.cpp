@@ -18,21 +18,10 @@ void ChooseRoleQuestions(int16_t role) {
 
 namespace {
 
-bool SameAnswers(const GeneralAnswers& a, const GeneralAnswers& b) {
-  const auto same = [](const auto& x, const auto& y) { return x.View() == y.View(); };
-  return same(a.handle, b.handle) && same(a.abbreviation, b.abbreviation) &&
-         same(a.realName, b.realName) && a.age == b.age && same(a.voicePhone, b.voicePhone) &&
-         same(a.dataPhone, b.dataPhone) && same(a.email, b.email) &&
-         same(a.cityState, b.cityState) && same(a.yearsBbsing, b.yearsBbsing) &&
-         a.sysopFlag == b.sysopFlag && same(a.boardName, b.boardName) &&
-         same(a.boardNumber, b.boardNumber) && same(a.groupExperience[0], b.groupExperience[0]) &&
-         same(a.groupExperience[1], b.groupExperience[1]) &&
-         same(a.groupExperience[2], b.groupExperience[2]);
-}
-
+// Row 0 of page 2 is never answered.
 bool SameAnswers(const RoleAnswers& a, const RoleAnswers& b) {
   for (int row = 1; row <= kRoleRows; ++row) {
-    if (a.answer[row].View() != b.answer[row].View()) return false;
+    if (a.answer[row] != b.answer[row]) return false;
   }
   return true;
 }
@@ -40,11 +29,11 @@ bool SameAnswers(const RoleAnswers& a, const RoleAnswers& b) {
 }  // namespace
 
 bool UnsavedAnswers() {
-  if (SameAnswers(Form.GeneralAnswers, GeneralAnswersTemplate) &&
+  if (Form.GeneralAnswers == GeneralAnswersTemplate &&
       SameAnswers(Form.RoleAnswers, RoleAnswers{})) {
     return false;
   }
-  return !(Form.Saved && SameAnswers(Form.GeneralAnswers, Form.SavedGeneralAnswers) &&
+  return !(Form.Saved && Form.GeneralAnswers == Form.SavedGeneralAnswers &&
            SameAnswers(Form.RoleAnswers, Form.SavedRoleAnswers));
 }
 

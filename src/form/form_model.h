@@ -42,6 +42,8 @@ struct GeneralAnswers {
   BoundedText<40> boardName;
   BoundedText<40> boardNumber;
   BoundedText<40> groupExperience[3];  // rows 13, 14 and 15
+
+  bool operator==(const GeneralAnswers&) const = default;
 };
 
 // The answers of page 2. answer[r] belongs to row r, 1..14; answer[0] is unused. Answers 12
