@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "vga/cloud.h"
 #include "vga/frame_buffer.h"
+#include "vga/palette.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ void BlurAndPlotPass(benchmark::State& state) {
   vga::ResetFrameBufferState();
   vga::InitRowOffsets();
   vga::ResetCloudState();
-  vga::FillCloud(128);
+  vga::FillCloud(vga::kRampLast);
   for (int pass = 0; pass < 3; ++pass) vga::BlurCloud();
   for (auto _ : state) {
     vga::BlurCloud();

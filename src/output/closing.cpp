@@ -14,8 +14,6 @@ namespace output {
 
 namespace {
 
-constexpr uint8_t kTextColour = vga::kHeadingWhite;
-
 // Line k of group g stands at 15 + 9 * (k + g): an empty line's worth between groups.
 constexpr int16_t kInstructionY[14] = {0, 24, 33, 42, 60, 69, 78, 87, 105, 114, 132, 141, 150, 168};
 
@@ -83,9 +81,10 @@ void ShowSubmissionInstructions() {
       "THERE, SO BE SURE TO CALL BACK AND CHECK FOR IT!",
       "      THANKS FOR TAKING THE TIME TO APPLY. CYA ON DA QUOR SIDE!",
   };
-  for (int k = 1; k <= 13; ++k) vga::DrawText(kTextColour, lines[k], 10, kInstructionY[k]);
+  for (int k = 1; k <= 13; ++k) vga::DrawText(vga::kHeadingWhite, lines[k], 10, kInstructionY[k]);
   vga::DrawRule(176);
-  vga::DrawText(kTextColour, "YOUR APPLICATION HAS BEEN SAVED. PRESS ANY KEY TO QUIT", 40, 181);
+  vga::DrawText(vga::kHeadingWhite, "YOUR APPLICATION HAS BEEN SAVED. PRESS ANY KEY TO QUIT", 40,
+                181);
   platform::SetCloseMeaning(platform::CloseMeaning::kEsc, false, false);
   platform::ReadKey();
 }

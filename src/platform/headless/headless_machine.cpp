@@ -7,6 +7,7 @@
 #include "platform/common/date.h"
 #include "platform/common/native_files.h"
 #include "platform/common/pc.h"
+#include "platform/common/retrace_clock.h"
 #include "platform/common/terminal_write.h"
 
 namespace headless {
@@ -199,7 +200,8 @@ void FreeMemory(void* block) {
 
 Date Today() {
   if (machine.options.dateFixed) return machine.options.date;
-  const long long elapsedMs = machine.retraces * 1000LL / 70 + machine.waitedMs;
+  const long long elapsedMs =
+      machine.retraces * 1000LL / platform::kRetracesPerSecond + machine.waitedMs;
   return LocalDate(machine.startTime + static_cast<std::time_t>(elapsedMs / 1000));
 }
 
