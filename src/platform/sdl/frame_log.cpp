@@ -1,5 +1,6 @@
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,8 +15,11 @@ namespace {
 
 constexpr char kFrameLogVariable[] = "QUOR_APPGEN_FRAME_LOG";
 
-void Write(const char* line, int length) {
-  if (length > 0) platform::WriteToStream(stderr, line, static_cast<std::size_t>(length));
+// snprintf's length is the line's whole length, even when the buffer cut it short.
+template <std::size_t N>
+void Write(const char (&line)[N], int length) {
+  if (length <= 0) return;
+  platform::WriteToStream(stderr, line, std::min(static_cast<std::size_t>(length), N - 1));
 }
 
 }  // namespace
