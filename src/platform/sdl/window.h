@@ -37,7 +37,6 @@ struct WindowMachine {
   // and move nothing; the pointer is put back whenever the window's size has changed again.
   bool keepingPointer;
   Nanoseconds sizeChangedAt;
-  SDL_Point warpedTo;
   SDL_Point warpedFor;  // the window's size when it was put there
   // A window manager frames the window and carries out fullscreen; without one the machine
   // places the window itself.
@@ -51,6 +50,10 @@ struct WindowMachine {
   bool loggedSinceIdle;  // something happened since the frame log last said "idle"
 };
 extern WindowMachine machine;
+
+// The smallest window, and the step of the window's first size: the picture at 4:3, once.
+inline constexpr int kUnitWidth = 320;
+inline constexpr int kUnitHeight = 240;
 
 // ---- Events and the pointer (window_events.cpp) --------------------------------------------
 
@@ -88,11 +91,15 @@ bool KeepPointerOnItsPixel();
 
 enum class FrameShown { kNothingNew, kShown, kTooSoon };
 
-// The window's size in the desktop's coordinates, which the pointer's events use, and in
-// pixels, which differ on a HiDPI screen: the renderer's real output at this moment.
-void WindowSizes(int& windowWidth, int& windowHeight, int& outputWidth, int& outputHeight);
-// The picture's place in the renderer's output as it is at this moment.
-PictureRect Picture();
+// The window at this moment: its size in the desktop's coordinates, which the pointer's events
+// use; the renderer's real output pixels per coordinate, more than one on a HiDPI screen; and
+// the picture's place in that output.
+struct WindowLayout {
+  int width, height;
+  double scaleX, scaleY;
+  PictureRect picture;
+};
+WindowLayout Layout();
 // Shows the display's frame if it differs from the one in the window, unless a frame was shown
 // in this retrace already.
 FrameShown ShowFrame();

@@ -30,13 +30,10 @@ void MovePointer(int windowX, int windowY) {
     machine.pointerAway = false;
     return;
   }
-  int windowWidth = 0, windowHeight = 0, outputWidth = 0, outputHeight = 0;
-  WindowSizes(windowWidth, windowHeight, outputWidth, outputHeight);
-  const double scaleX = windowWidth > 0 ? static_cast<double>(outputWidth) / windowWidth : 1.0;
-  const double scaleY = windowHeight > 0 ? static_cast<double>(outputHeight) / windowHeight : 1.0;
+  const WindowLayout layout = Layout();
   int column = 0, row = 0;
-  const bool onPicture = PixelAt(FitPicture(outputWidth, outputHeight), (windowX + 0.5) * scaleX,
-                                 (windowY + 0.5) * scaleY, column, row);
+  const bool onPicture = PixelAt(layout.picture, (windowX + 0.5) * layout.scaleX,
+                                 (windowY + 0.5) * layout.scaleY, column, row);
   SetDesktopCursorHidden(onPicture);
   machine.pointerOnPicture = onPicture;
   machine.pointerAway = !onPicture;

@@ -150,7 +150,7 @@ bool OpenWindowMachine(std::string& error, const WindowIcon* icon) {
     return false;
   }
   // Small enough for any desktop, large enough that the picture's text stays readable.
-  SDL_SetWindowMinimumSize(machine.window, 320, 240);
+  SDL_SetWindowMinimumSize(machine.window, kUnitWidth, kUnitHeight);
   machine.windowManager = WindowManagerRunning(machine.window);
   if (!machine.windowManager) {
     place = FirstWindowPlace(false);

@@ -31,18 +31,16 @@ void ShowFrameWhileBusy() {
 
 }  // namespace
 
-void WindowSizes(int& windowWidth, int& windowHeight, int& outputWidth, int& outputHeight) {
+WindowLayout Layout() {
+  int windowWidth = 0, windowHeight = 0, outputWidth = 0, outputHeight = 0;
   SDL_GetWindowSize(machine.window, &windowWidth, &windowHeight);
   if (SDL_GetRendererOutputSize(machine.renderer, &outputWidth, &outputHeight) != 0) {
     outputWidth = windowWidth;
     outputHeight = windowHeight;
   }
-}
-
-PictureRect Picture() {
-  int windowWidth = 0, windowHeight = 0, outputWidth = 0, outputHeight = 0;
-  WindowSizes(windowWidth, windowHeight, outputWidth, outputHeight);
-  return FitPicture(outputWidth, outputHeight);
+  const double scaleX = windowWidth > 0 ? static_cast<double>(outputWidth) / windowWidth : 1.0;
+  const double scaleY = windowHeight > 0 ? static_cast<double>(outputHeight) / windowHeight : 1.0;
+  return {windowWidth, windowHeight, scaleX, scaleY, FitPicture(outputWidth, outputHeight)};
 }
 
 FrameShown ShowFrame() {
@@ -51,7 +49,7 @@ FrameShown ShowFrame() {
   if (!changed && !machine.redrawNeeded) return FrameShown::kNothingNew;
   const int64_t retrace = RetraceAt(machine.clock, MonotonicNow());
   if (retrace == machine.shownRetrace) return FrameShown::kTooSoon;
-  DrawFrame(machine.presenter, Picture());
+  DrawFrame(machine.presenter, Layout().picture);
   SDL_RenderPresent(machine.renderer);
   machine.shownRetrace = retrace;
   machine.redrawNeeded = false;

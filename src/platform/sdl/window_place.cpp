@@ -17,8 +17,6 @@ namespace sdl {
 
 namespace {
 
-constexpr int kUnitWidth = 320;
-constexpr int kUnitHeight = 240;
 // What a window manager's frame takes around the window (a title bar and thin edges), which
 // the desktop only says once the window is on the screen.
 constexpr int kFrameWidth = 16;
@@ -74,28 +72,38 @@ bool X11ShowWindow(Display* display, Window window) {
     }
   }
 }
+
+// The window's X11 display and window, when it has them.
+bool OnX11(SDL_Window* sdlWindow, Display*& display, Window& window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(sdlWindow, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+    return false;
+  }
+  display = info.info.x11.display;
+  window = info.info.x11.window;
+  return true;
+}
 #endif
 
 }  // namespace
 
 bool WindowManagerRunning(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE) return true;
 #if QUOR_HAVE_X11
-  if (info.subsystem == SDL_SYSWM_X11) return X11WindowManager(info.info.x11.display);
+  Display* display = nullptr;
+  Window x11Window = 0;
+  if (OnX11(window, display, x11Window)) return X11WindowManager(display);
+#else
+  (void)window;
 #endif
   return true;
 }
 
 bool ShowWindow(SDL_Window* window) {
 #if QUOR_HAVE_X11
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11 &&
-      !X11ShowWindow(info.info.x11.display, info.info.x11.window)) {
-    return false;
-  }
+  Display* display = nullptr;
+  Window x11Window = 0;
+  if (OnX11(window, display, x11Window) && !X11ShowWindow(display, x11Window)) return false;
 #endif
   // Already shown on X11, so that SDL only takes note of it.
   SDL_ShowWindow(window);
@@ -181,17 +189,13 @@ bool KeepPointerOnItsPixel() {
     machine.keepingPointer = false;
     return false;
   }
-  int windowWidth = 0, windowHeight = 0, outputWidth = 0, outputHeight = 0;
-  WindowSizes(windowWidth, windowHeight, outputWidth, outputHeight);
-  if (machine.warpedFor.x == windowWidth && machine.warpedFor.y == windowHeight) return true;
+  const WindowLayout layout = Layout();
+  if (machine.warpedFor.x == layout.width && machine.warpedFor.y == layout.height) return true;
   double x = 0, y = 0;
-  PixelCentre(FitPicture(outputWidth, outputHeight), machine.pointerColumn, machine.pointerRow, x,
-              y);
-  const double scaleX = windowWidth > 0 ? static_cast<double>(outputWidth) / windowWidth : 1.0;
-  const double scaleY = windowHeight > 0 ? static_cast<double>(outputHeight) / windowHeight : 1.0;
-  machine.warpedTo = {static_cast<int>(x / scaleX), static_cast<int>(y / scaleY)};
-  machine.warpedFor = {windowWidth, windowHeight};
-  SDL_WarpMouseInWindow(machine.window, machine.warpedTo.x, machine.warpedTo.y);
+  PixelCentre(layout.picture, machine.pointerColumn, machine.pointerRow, x, y);
+  machine.warpedFor = {layout.width, layout.height};
+  SDL_WarpMouseInWindow(machine.window, static_cast<int>(x / layout.scaleX),
+                        static_cast<int>(y / layout.scaleY));
   return true;
 }
 
