@@ -101,7 +101,9 @@ async function idleCpu(seconds) {
 
 // ---- The page's frame log -------------------------------------------------------------------
 
-const log = (page) => page.evaluate(() => window.quorAppgen.log);
+// Empty until the program has started and set up window.quorAppgen, which is after the page's
+// load event.
+const log = (page) => page.evaluate(() => (window.quorAppgen ? window.quorAppgen.log : []));
 const retraces = (events) => events.filter((e) => e[0] === 'retrace');
 
 async function waitForLog(page, predicate) {
