@@ -5,10 +5,11 @@
 // beside the page's. Run through scripts/measure-web.
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
-import { ROOT, SITE, launchBrowser, openPage, serveSite, stopServer, waitForWait } from './support.mjs';
+import { ROOT, SITE, act, launchBrowser, openPage, serveSite, stopServer, waitForWait } from './support.mjs';
 
 const FRAME_MS = 1000 / 70;
 const IDLE_SECONDS = 5;
@@ -101,7 +102,9 @@ async function idleCpu(seconds) {
 
 // ---- The page's frame log -------------------------------------------------------------------
 
-const log = (page) => page.evaluate(() => window.quorAppgen.log);
+// Empty until the program has started and set up window.quorAppgen, which is after the page's
+// load event.
+const log = (page) => page.evaluate(() => (window.quorAppgen ? window.quorAppgen.log : []));
 const retraces = (events) => events.filter((e) => e[0] === 'retrace');
 
 async function waitForLog(page, predicate) {
@@ -132,7 +135,8 @@ function transferSize() {
 }
 
 async function main() {
-  if (!fs.existsSync(path.join(SITE, 'index.html'))) fail(`${SITE} is not built (scripts/build-web)`);
+  // First, so that a site not built is told before anything is measured.
+  const { server, url } = await serveSite();
   const rows = [];
   const row = (what, value, goal, ok) => rows.push([what, value, goal, ok === undefined ? '' : ok ? 'ok' : 'MISSED']);
 
@@ -142,7 +146,6 @@ async function main() {
       `${(total / 1000).toFixed(1)} kB (${files.map((f) => `${f.name} ${(f.gzipped / 1000).toFixed(1)}`).join(', ')})`,
       '<= 150 kB', total <= 150_000);
 
-  const { server, url } = await serveSite();
   const browser = await launchBrowser();
   try {
     // Navigation to the first picture, on fresh pages, the files from the local server.
@@ -182,9 +185,7 @@ async function main() {
     // Key to picture on the role menu: Down moves the bar.
     const latencies = [];
     for (let i = 0; i < 30; ++i) {
-      const before = await page.evaluate(() => window.quorAppgen.waits);
-      await page.keyboard.press('ArrowDown');
-      await waitForWait(page, before);
+      await act(page, () => page.keyboard.press('ArrowDown'));
       await sleep(30);
     }
     {
@@ -196,15 +197,9 @@ async function main() {
       }
     }
     // Two more Downs: CODER. Enter: the title panel fades out (64 frames), the form's fades in.
-    for (let i = 0; i < 2; ++i) {
-      const before = await page.evaluate(() => window.quorAppgen.waits);
-      await page.keyboard.press('ArrowDown');
-      await waitForWait(page, before);
-    }
+    for (let i = 0; i < 2; ++i) await act(page, () => page.keyboard.press('ArrowDown'));
     const before = (await log(page)).length;
-    const waitsBefore = await page.evaluate(() => window.quorAppgen.waits);
-    await page.keyboard.press('Enter');
-    await waitForWait(page, waitsBefore);
+    await act(page, () => page.keyboard.press('Enter'));
     const opening = retraces((await log(page)).slice(before)).slice(0, 74);
     if (opening.length !== 74) fail(`the opening fades took ${opening.length} frames, not 74`);
     await sleep(500);
@@ -212,9 +207,7 @@ async function main() {
 
     // Leaving without saving: the closing dissolve (25 frames) and fade to black (64).
     const beforeClosing = (await log(page)).length;
-    let waits = await page.evaluate(() => window.quorAppgen.waits);
-    await page.keyboard.press('Escape');
-    await waitForWait(page, waits);
+    await act(page, () => page.keyboard.press('Escape'));
     await page.keyboard.press('n');
     await page.waitForFunction(() => window.quorAppgen.ended);
     const closing = retraces((await log(page)).slice(beforeClosing)).slice(-89);
@@ -260,7 +253,7 @@ async function main() {
     if (lines.length === 0) row('window program', 'not measured: ' + (run.stderr || '').trim().split('\n').pop(), '-');
   }
 
-  console.log(`quor-appgen's page in headless Chromium (${(await import('node:os')).cpus().length} cores), viewport 960x800`);
+  console.log(`quor-appgen's page in headless Chromium (${os.cpus().length} cores), viewport 960x800`);
   const width = Math.max(...rows.map((r) => r[0].length));
   for (const [what, value, goal, verdict] of rows) {
     console.log(`  ${what.padEnd(width)}  ${value.padEnd(48)} goal ${goal.padEnd(14)} ${verdict}`);

@@ -7,8 +7,8 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import {
-  DATA, TIMEOUT, act, canvasBox, launchBrowser, openPage, pagePoint, parseScript,
-  pictureDifference, playScript, readCanvas, replay, serveSite, status, stopServer,
+  DATA, TIMEOUT, act, canvasBox, launchBrowser, openPage, openTouchPage, pagePoint, parseScript,
+  pictureDifference, playScript, readCanvas, replay, serveSite, status, stopServer, tapPixel,
   waitForEnd, waitForWait,
 } from './support.mjs';
 
@@ -75,6 +75,15 @@ async function downloadedBytes(download) {
   return fs.readFileSync(await download.path());
 }
 
+// The program saved once, and the browser got that one file: name, holding bytes.
+async function assertOneDownload(page, downloads, name, bytes) {
+  assert.equal((await status(page)).saves, 1);
+  await downloads.arrived(1);
+  assert.equal(downloads.length, 1);
+  assert.equal(downloads[0].suggestedFilename(), name);
+  assert.deepEqual(await downloadedBytes(downloads[0]), bytes);
+}
+
 describe('whole applications', { timeout: 5 * TIMEOUT }, () => {
   test('typed in: the pictures, the download and the banner are the replay tool\'s', async () => {
     const commands = parseScript(fs.readFileSync(path.join(DATA, 'coder-keys.script'), 'utf8'));
@@ -93,11 +102,7 @@ describe('whole applications', { timeout: 5 * TIMEOUT }, () => {
                                                   !r.startsWith('blob:'));
       assert.deepEqual(elsewhere, []);
 
-      assert.equal((await status(run.page)).saves, 1);
-      await run.downloads.arrived(1);
-      assert.equal(run.downloads.length, 1);
-      assert.equal(run.downloads[0].suggestedFilename(), 'CODER.app');
-      assert.deepEqual(await downloadedBytes(run.downloads[0]), run.expected.files['CODER.app']);
+      await assertOneDownload(run.page, run.downloads, 'CODER.app', run.expected.files['CODER.app']);
       assert.equal(await run.page.locator("#screen-keys").isVisible(), false);
       const link = run.page.locator('#download-again');
       assert.equal(await link.textContent(), 'Download CODER.app again');
@@ -122,17 +127,13 @@ describe('whole applications', { timeout: 5 * TIMEOUT }, () => {
     withShot(commands, 'menu-pointer.png', 'after', (c) => c.kind === 'mouse');
     withShot(commands, 'first-page.png', 'before', isKey('z'));
     withShot(commands, 'second-page.png', 'after', isKey('Q'));
-    withShot(commands, 'save-prompt.png', 'after', (c) => c.kind === 'key' && c.key === 'x');
+    withShot(commands, 'save-prompt.png', 'after', isKey('x'));
     withShot(commands, 'instructions.png', 'after', isKey('y'));
     const run = await playBoth(commands);
     try {
       assert.equal(run.expected.status, 0, run.expected.stderr);
       assertSamePictures(run.shots, run.expected.shots);
-      assert.equal((await status(run.page)).saves, 1);
-      await run.downloads.arrived(1);
-      assert.equal(run.downloads.length, 1);
-      assert.equal(run.downloads[0].suggestedFilename(), 'DISTRO.app');
-      assert.deepEqual(await downloadedBytes(run.downloads[0]), run.expected.files['DISTRO.app']);
+      await assertOneDownload(run.page, run.downloads, 'DISTRO.app', run.expected.files['DISTRO.app']);
       assert.deepEqual(run.errors, []);
     } finally {
       await run.context.close();
@@ -165,11 +166,7 @@ describe('saving', { timeout: 2 * TIMEOUT }, () => {
 
       await page.evaluate(() => { URL.createObjectURL = window.createObjectURLBefore; });
       await act(page, () => page.keyboard.press('r'));
-      assert.equal((await status(page)).saves, 1);
-      await downloads.arrived(1);
-      assert.equal(downloads.length, 1);
-      assert.equal(downloads[0].suggestedFilename(), 'ARTIST.app');
-      assert.deepEqual(await downloadedBytes(downloads[0]), saved.files['ARTIST.app']);
+      await assertOneDownload(page, downloads, 'ARTIST.app', saved.files['ARTIST.app']);
       assert.deepEqual(errors, []);
     } finally {
       await context.close();
@@ -371,24 +368,17 @@ describe('the page', { timeout: 3 * TIMEOUT }, () => {
       { kind: 'shot', name: 'save-prompt.png' },
     ];
     const expected = replay(commands, { date: DATE });
-    const { context, page, errors } = await openPage(browser, url, {
-      query: { date: DATE },
-      context: { viewport: { width: 480, height: 760 }, hasTouch: true, isMobile: true },
-    });
+    const { context, page, errors } = await openTouchPage(browser, url, { date: DATE });
     try {
       await waitForWait(page);
       const box = await canvasBox(page);
-      const tap = async (x, y) => {
-        const point = pagePoint(box, x, y);
-        await act(page, () => page.touchscreen.tap(point.x, point.y));
-      };
       const screenKey = (name) => act(page, () => page.tap(`#screen-keys [data-key="${name}"]`));
       const shots = {};
       shots['menu.png'] = await readCanvas(page);
-      await tap(150, 112);
+      await tapPixel(page, box, 150, 112);
       assert.equal(await page.locator('#screen-keys').isVisible(), true);
       shots['form.png'] = await readCanvas(page);
-      await tap(150, 31);
+      await tapPixel(page, box, 150, 31);
       await screenKey('Enter');
       await screenKey('PageUp');
       shots['second-page.png'] = await readCanvas(page);
@@ -493,20 +483,13 @@ describe('the program\'s states', { timeout: 2 * TIMEOUT }, () => {
     const commands = parseScript('mouse 150 112\nclick left\nmouse 150 31\nclick left\n' +
                                  'type zero kool\nkey Enter\nshot answered.png\nkey Esc\n');
     const expected = replay(commands, { date: DATE });
-    const { context, page, errors } = await openPage(browser, url, {
-      query: { date: DATE },
-      context: { viewport: { width: 480, height: 760 }, hasTouch: true, isMobile: true },
-    });
+    const { context, page, errors } = await openTouchPage(browser, url, { date: DATE });
     try {
       await waitForWait(page);
       const box = await canvasBox(page);
-      const tap = async (x, y) => {
-        const point = pagePoint(box, x, y);
-        await act(page, () => page.touchscreen.tap(point.x, point.y));
-      };
-      await tap(150, 112);
+      await tapPixel(page, box, 150, 112);
       assert.equal((await status(page)).typingText, false);
-      await tap(150, 31);
+      await tapPixel(page, box, 150, 31);
       assert.equal((await status(page)).typingText, true);
       assert.equal(await page.evaluate(() => document.activeElement.id), 'typing');
       await act(page, () => page.keyboard.insertText('zero kool'));

@@ -80,6 +80,14 @@ export async function openPage(browser, url, { query = {}, context = {} } = {}) 
   return { context: browserContext, page, errors };
 }
 
+// A fresh page as a phone shows it: narrow, upright, touched rather than pointed at.
+export function openTouchPage(browser, url, query = {}) {
+  return openPage(browser, url, {
+    query,
+    context: { viewport: { width: 480, height: 760 }, hasTouch: true, isMobile: true },
+  });
+}
+
 export function status(page) {
   return page.evaluate(() => {
     const s = window.quorAppgen;
@@ -124,6 +132,12 @@ export function pagePoint(box, x, y) {
     x: box.left + ((x + 0.5) * box.width) / WIDTH,
     y: box.top + ((y + 0.5) * box.height) / HEIGHT,
   };
+}
+
+// Taps Screen pixel (x, y) of the canvas at box and waits until the program has reacted.
+export function tapPixel(page, box, x, y) {
+  const point = pagePoint(box, x, y);
+  return act(page, () => page.touchscreen.tap(point.x, point.y));
 }
 
 // The canvas's 320x200 RGBA pixels, as getImageData gives them.
