@@ -2,32 +2,25 @@
 // complete application filled in and saved. Nothing sleeps, so this is the program's own work.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "app/driver.h"
 #include "platform/headless/replay.h"
+#include "support/file_text.h"
+#include "support/scratch_directory.h"
+#include "support/test_date.h"
 
 namespace {
 
 void Run(benchmark::State& state, const std::string& script) {
-  char directory[] = "/tmp/quor-bench-XXXXXX";
-  if (mkdtemp(directory) == nullptr || chdir(directory) != 0) {
-    state.SkipWithError("no scratch directory");
-    return;
-  }
+  const ScratchDirectory scratch;
   headless::ReplayOptions options;
   options.dateFixed = true;
-  options.date = {1996, 12, 2};
+  options.date = kTestDate;
   for (auto _ : state) {
     const auto result = headless::Replay(script, "bench.script", options, app::RunProgram);
     benchmark::DoNotOptimize(result.frames);
   }
-  std::system((std::string("rm -rf ") + directory).c_str());
 }
 
 void StartToFarewell(benchmark::State& state) {
@@ -36,10 +29,7 @@ void StartToFarewell(benchmark::State& state) {
 BENCHMARK(StartToFarewell)->Unit(benchmark::kMillisecond);
 
 void FillInAndSave(benchmark::State& state) {
-  std::ifstream file(QUOR_BENCH_DATA "/coder-keys.script");
-  std::ostringstream script;
-  script << file.rdbuf();
-  Run(state, script.str());
+  Run(state, TestData("coder-keys.script"));
 }
 BENCHMARK(FillInAndSave)->Unit(benchmark::kMillisecond);
 

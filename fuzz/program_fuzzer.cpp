@@ -31,7 +31,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -43,6 +42,8 @@
 #include "platform/headless/headless_machine.h"
 #include "platform/headless/replay.h"
 #include "platform/platform.h"
+#include "support/file_text.h"
+#include "support/test_date.h"
 
 namespace {
 
@@ -143,13 +144,6 @@ void Decode(Bytes& in, std::vector<Step>& steps) {
   std::abort();
 }
 
-std::string ReadWhole(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream content;
-  content << file.rdbuf();
-  return content.str();
-}
-
 void WriteWhole(const std::string& path, std::string_view text) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file.write(text.data(), static_cast<std::streamsize>(text.size()));
@@ -168,7 +162,6 @@ std::vector<std::string> Entries(const std::string& directory) {
   return names;
 }
 
-constexpr platform::Date kDate = {1996, 12, 2};
 constexpr std::string_view kEarlier = "an earlier application\r\n";
 constexpr std::string_view kElsewhere = "a file the links point to\r\n";
 constexpr int kMaxFrames = 10 + 64 + 10 + 25 + 64;
@@ -258,7 +251,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   headless::MachineOptions options;
   options.mouseInstalled = mouse;
   options.dateFixed = true;
-  options.date = kDate;
+  options.date = kTestDate;
   headless::StartMachine(options);
   headless::ResetFileState();
   if (fileFault == 1) headless::FailNextFileCreate(EACCES);
@@ -301,7 +294,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   for (const std::string& name : Entries(scene.scratch)) {
     struct stat entry;
     if (lstat(name.c_str(), &entry) != 0) Fault("cannot look at " + name);
-    const std::string content = ReadWhole(name);
+    const std::string content = ReadWholeFile(name);
     if (name == "elsewhere.txt") {
       if (!links || content != kElsewhere) Fault("the file behind the links changed");
       continue;
@@ -320,7 +313,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (!S_ISREG(entry.st_mode)) Fault(name + " is not a plain file");
     if (earlier && content == kEarlier) continue;
     if (name != saved) Fault("the application of another role, " + name + ", was replaced");
-    const std::string problem = fuzz::ApplicationFileProblem(content, role, kDate, &form::Form);
+    const std::string problem = fuzz::ApplicationFileProblem(content, role, kTestDate, &form::Form);
     if (!problem.empty()) Fault(name + ": " + problem);
   }
 
