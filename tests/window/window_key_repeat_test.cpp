@@ -105,7 +105,7 @@ TEST_F(WindowKeyRepeat, TheProgramKeepsUpWithAKeyHeldDownAndItsMemoryStaysFlat) 
   const std::string window = id.substr(0, id.find('\n'));
   Xdo({"windowfocus", "--sync", window});
   // 200 keys a second after the first 100 ms, set while the program holds the server open.
-  ASSERT_EQ(RunCommand({QUOR_X_REPEAT_RATE, "100", "5"}, env_), 0);
+  ASSERT_EQ(RunCommand({QUOR_X_HELPER, "repeat-rate", "100", "5"}, env_), 0);
 
   // Each input is sent once the program has taken the one before and waits again, however
   // long a loaded machine makes that take.
