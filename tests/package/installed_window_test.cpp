@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/wait.h>
-#include <time.h>
 
 #include <cstring>
 #include <filesystem>
@@ -28,6 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using window_test::FindProgram;
+using window_test::Now;
 using window_test::Process;
 using window_test::Redirect;
 using window_test::RootShot;
@@ -36,12 +36,6 @@ using window_test::RunCommand;
 constexpr char kTitle[] = "QUOR APPLICATION GENERATOR";
 const fs::path kRoot = QUOR_PACKAGE_ROOT;
 const fs::path kDesktopEntry = kRoot / "usr/share/applications" / (QUOR_APP_ID ".desktop");
-
-double Now() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
 
 // A key of the desktop entry's main group.
 std::string DesktopKey(const std::string& key) {

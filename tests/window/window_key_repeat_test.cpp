@@ -4,7 +4,6 @@
 // program must keep up, so that the keys typed after the hold arrive in order and nothing
 // else; its memory must not grow with the keys; and the saved application must be whole.
 #include <gtest/gtest.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "application_check.h"
+#include "platform/common/date.h"
 #include "support/file_text.h"
 #include "support/sanitizer.h"
 #include "support/scratch_directory.h"
@@ -39,19 +39,6 @@ long StatusKb(pid_t pid, const std::string& field) {
   return -1;
 }
 
-void Sleep(double seconds) {
-  const timespec pause{static_cast<time_t>(seconds),
-                       static_cast<long>((seconds - static_cast<long>(seconds)) * 1e9)};
-  nanosleep(&pause, nullptr);
-}
-
-platform::Date Today() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
-}
-
 class WindowKeyRepeat : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -73,7 +60,7 @@ class WindowKeyRepeat : public ::testing::Test {
   double Hold(const std::string& key, double seconds) {
     const double before = CpuSeconds(program_.pid);
     Xdo({"keydown", key});
-    Sleep(seconds);
+    window_test::Pause(seconds);
     Xdo({"keyup", key});
     return (CpuSeconds(program_.pid) - before) / seconds;
   }
@@ -173,7 +160,7 @@ TEST_F(WindowKeyRepeat, TheProgramKeepsUpWithAKeyHeldDownAndItsMemoryStaysFlat) 
   // what a loaded machine delays.
   EXPECT_GT(keys, static_cast<long>(0.7 * 200 * (seconds - 4 * 0.1)));
   const std::string file = ReadWholeFile(run / "CODER.app");
-  EXPECT_EQ(fuzz::ApplicationFileProblem(file, 3, Today()), "");
+  EXPECT_EQ(fuzz::ApplicationFileProblem(file, 3, platform::LocalDate(std::time(nullptr))), "");
   EXPECT_NE(file.find("\r\nhandle         - KEPT\r\n"), std::string::npos) << file;
   EXPECT_EQ(DirectoryNames(run), std::vector<std::string>{"CODER.app"});
   // SDL and the X connection settle in the first seconds; after that nothing may grow, but for

@@ -206,10 +206,7 @@ class WindowTest : public ::testing::Test {
     // that xdotool waits in vain for the focus it asked for: it asks again.
     int focused = -1;
     for (int tries = 0; tries < 5 && focused != 0; ++tries) {
-      if (tries > 0) {
-        const timespec pause{0, 200'000'000};
-        nanosleep(&pause, nullptr);
-      }
+      if (tries > 0) Pause(0.2);
       focused = RunCommand({"xdotool", "windowfocus", "--sync", window_}, env_, nullptr, 5);
     }
     ASSERT_EQ(focused, 0) << "the window never had the keyboard's focus";
@@ -448,7 +445,7 @@ TEST_F(WindowTest, ApplicantFillsInAndSavesAnApplication) {
   // any CPU (scripts/measure-window measures it). Reported, and only a program that spins
   // fails, also on a loaded machine under the sanitizers.
   const double before = ProgramCpu();
-  sleep(1);
+  Pause(1);
   const double waitingCpu = ProgramCpu() - before;
   std::printf("CPU while waiting on the menu: %.3f s in 1 s\n", waitingCpu);
   EXPECT_LT(waitingCpu, 0.5);
@@ -579,8 +576,7 @@ bool WaitForGeometry(const std::function<Rect()>& geometry, const Rect& want, Re
         got.height == want.height) {
       return true;
     }
-    const timespec pause{0, 20'000'000};
-    nanosleep(&pause, nullptr);
+    Pause(0.02);
   }
   return false;
 }
@@ -626,8 +622,7 @@ TEST_F(WindowTest, FullscreenAndBackWithAndWithoutAWindowManager) {
         for (int tries = 0; tries < 1000 && !(WindowGeometry().width == screenWidth &&
                                               WindowGeometry().height > screenHeight - 100);
              ++tries) {
-          const timespec pause{0, 20'000'000};
-          nanosleep(&pause, nullptr);
+          Pause(0.02);
         }
       }
       const Rect before = WindowGeometry();

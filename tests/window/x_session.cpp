@@ -5,7 +5,6 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -18,7 +17,6 @@ namespace window_test {
 
 using test_process::ChangedEnvironment;
 using test_process::Exec;
-using test_process::Now;
 
 bool XServer::Start(std::string& error, int width, int height) {
   int pipeEnds[2];
@@ -144,8 +142,7 @@ bool FrameLog::WaitIdleAfter(std::size_t before, double seconds) const {
   do {
     const std::vector<std::string> events = Events();
     if (events.size() > before && events.back() == "idle") return true;
-    const timespec pause{0, 10'000'000};
-    nanosleep(&pause, nullptr);
+    Pause(0.01);
   } while (Now() < until);
   return false;
 }

@@ -14,6 +14,8 @@ namespace window_test {
 using test_process::CpuSeconds;
 using test_process::FindProgram;
 using test_process::Kill;
+using test_process::Now;
+using test_process::Pause;
 using test_process::Process;
 using test_process::Redirect;
 using test_process::RunCommand;
