@@ -26,14 +26,12 @@
 namespace {
 
 namespace fs = std::filesystem;
-using window_test::FindProgram;
+using window_test::kTitle;
 using window_test::Now;
-using window_test::Process;
 using window_test::Redirect;
 using window_test::RootShot;
 using window_test::RunCommand;
 
-constexpr char kTitle[] = "QUOR APPLICATION GENERATOR";
 const fs::path kRoot = QUOR_PACKAGE_ROOT;
 const fs::path kDesktopEntry = kRoot / "usr/share/applications" / (QUOR_APP_ID ".desktop");
 
@@ -126,21 +124,20 @@ std::vector<unsigned long> InstalledIcon(const std::string& name) {
   return icon;
 }
 
-class InstalledWindowTest : public ::testing::Test {
+class InstalledWindowTest : public window_test::XSessionTest {
  protected:
   void SetUp() override {
-    if (FindProgram("Xvfb").empty()) GTEST_SKIP() << "Xvfb is not installed";
-    ASSERT_FALSE(FindProgram("xdotool").empty()) << "xdotool is needed (scripts/install-deps)";
+    XSessionTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_TRUE(fs::exists(kDesktopEntry)) << "no unpacked package at " << kRoot;
-    std::string error;
-    ASSERT_TRUE(server_.Start(error)) << error;
-    env_ = server_.Environment();
-    display_ = XOpenDisplay(server_.display().c_str());
+    NewServer(1024, 768, std::nullopt, PointerStart::kLeftAlone);
+    if (HasFatalFailure()) return;
+    display_ = XOpenDisplay(server_->display().c_str());
     ASSERT_NE(display_, nullptr);
   }
 
   void TearDown() override {
-    window_test::Kill(program_);
+    XSessionTest::TearDown();
     if (display_ != nullptr) XCloseDisplay(display_);
   }
 
@@ -175,10 +172,7 @@ class InstalledWindowTest : public ::testing::Test {
   }
 
   ScratchDirectory scratch_;
-  window_test::XServer server_;
-  std::vector<std::string> env_;
   Display* display_ = nullptr;
-  Process program_;
 };
 
 TEST_F(InstalledWindowTest, StartsAsItsDesktopEntrySaysUpToTheTitleScreenAndEndsOnClose) {

@@ -24,11 +24,7 @@
 namespace {
 
 using window_test::CpuSeconds;
-using window_test::FindProgram;
-using window_test::Process;
 using window_test::RunCommand;
-
-constexpr char kTitle[] = "QUOR APPLICATION GENERATOR";
 
 long StatusKb(pid_t pid, const std::string& field) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -39,23 +35,14 @@ long StatusKb(pid_t pid, const std::string& field) {
   return -1;
 }
 
-class WindowKeyRepeat : public ::testing::Test {
+class WindowKeyRepeat : public window_test::XSessionTest {
  protected:
   void SetUp() override {
-    if (FindProgram("Xvfb").empty()) GTEST_SKIP() << "Xvfb is not installed";
-    ASSERT_FALSE(FindProgram("xdotool").empty()) << "xdotool is needed (scripts/install-deps)";
-    std::string error;
-    ASSERT_TRUE(server_.Start(error)) << error;
-    env_ = server_.Environment();
-    ASSERT_EQ(RunCommand({"xdotool", "mousemove", "0", "0"}, env_), 0);
+    XSessionTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    NewServer(1024, 768, std::nullopt, PointerStart::kInTheCorner);
   }
-  void TearDown() override { window_test::Kill(program_); }
 
-  void Xdo(const std::vector<std::string>& arguments) {
-    std::vector<std::string> argv = {"xdotool"};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    ASSERT_EQ(RunCommand(argv, env_), 0) << "xdotool " << arguments[0] << " failed";
-  }
   // Holds the key for so long, and says how much processor time the program took meanwhile.
   double Hold(const std::string& key, double seconds) {
     const double before = CpuSeconds(program_.pid);
@@ -64,10 +51,6 @@ class WindowKeyRepeat : public ::testing::Test {
     Xdo({"keyup", key});
     return (CpuSeconds(program_.pid) - before) / seconds;
   }
-
-  window_test::XServer server_;
-  std::vector<std::string> env_;
-  Process program_;
 };
 
 TEST_F(WindowKeyRepeat, TheProgramKeepsUpWithAKeyHeldDownAndItsMemoryStaysFlat) {
@@ -83,13 +66,8 @@ TEST_F(WindowKeyRepeat, TheProgramKeepsUpWithAKeyHeldDownAndItsMemoryStaysFlat) 
       {QUOR_APPGEN}, run, env, {"WAYLAND_DISPLAY", "NO_COLOR"},
       {"/dev/null", (scratch.path() / "stdout").string(), (scratch.path() / "stderr").string()});
   ASSERT_GT(program_.pid, 0);
-  std::string id;
-  ASSERT_EQ(RunCommand({"xdotool", "search", "--sync", "--onlyvisible", "--name",
-                        std::string("^") + kTitle + "$"},
-                       env_, &id, 60),
-            0)
-      << ReadWholeFile(scratch.path() / "stderr");
-  const std::string window = id.substr(0, id.find('\n'));
+  std::string window;
+  ASSERT_TRUE(FindShownWindow(window)) << ReadWholeFile(scratch.path() / "stderr");
   Xdo({"windowfocus", "--sync", window});
   // 200 keys a second after the first 100 ms, set while the program holds the server open.
   ASSERT_EQ(RunCommand({QUOR_X_HELPER, "repeat-rate", "100", "5"}, env_), 0);

@@ -19,7 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,8 +33,6 @@ namespace window_test {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr char kTitle[] = "QUOR APPLICATION GENERATOR";
 
 // ---- What the applicant does, once for the window and once for the replay tool ---------------
 
@@ -126,24 +124,26 @@ std::string WithoutEscapeSequences(const std::string& text) {
   return plain;
 }
 
+// Openbox when the case has a window manager.
+std::optional<XServer::WindowManager> Openbox(bool windowManager) {
+  if (!windowManager) return std::nullopt;
+  return XServer::WindowManager::kOpenbox;
+}
+
 // ---- The fixture: one X server per test ------------------------------------------------------
 
 struct Rect {
   int x, y, width, height;
 };
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public XSessionTest {
  protected:
   void SetUp() override {
-    if (FindProgram("Xvfb").empty()) GTEST_SKIP() << "Xvfb is not installed";
-    ASSERT_FALSE(FindProgram("xdotool").empty()) << "xdotool is needed (scripts/install-deps)";
+    XSessionTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_FALSE(FindProgram("import").empty()) << "ImageMagick's import is needed";
-    server_ = std::make_unique<XServer>();
-    std::string error;
-    ASSERT_TRUE(server_->Start(error)) << error;
-    env_ = server_->Environment();
-    // The desktop pointer starts off the window, so that nothing is hovered by chance.
-    ASSERT_EQ(RunCommand({"xdotool", "mousemove", "0", "0"}, env_), 0);
+    NewServer(1024, 768, std::nullopt, PointerStart::kInTheCorner);
+    if (HasFatalFailure()) return;
     windowDir_ = scratch_.path() / "window";
     replayDir_ = scratch_.path() / "replay";
     fs::create_directories(windowDir_);
@@ -152,7 +152,7 @@ class WindowTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    Kill(program_);
+    XSessionTest::TearDown();
     if (HasFailure() && !scratch_.path().empty()) {
       // Keep what the window showed for whoever reads the failure.
       std::error_code ignored;
@@ -194,13 +194,8 @@ class WindowTest : public ::testing::Test {
     program_ = Start({QUOR_APPGEN}, windowDir_, env,
                      {"WAYLAND_DISPLAY", "NO_COLOR", "LC_ALL", "LC_CTYPE", "LANG"}, redirect);
     ASSERT_GT(program_.pid, 0);
-    std::string id;
-    ASSERT_EQ(RunCommand({"xdotool", "search", "--sync", "--onlyvisible", "--name",
-                          std::string("^") + kTitle + "$"},
-                         env_, &id, 60),
-              0)
+    ASSERT_TRUE(FindShownWindow(window_))
         << "no window appeared; stderr: " << ReadWholeFile(windowDir_ / "stderr");
-    window_ = id.substr(0, id.find('\n'));
     // The window opens hidden until it has its place, so only a shown one counts. A window
     // manager gives a new window the focus itself, and may do it just after xdotool gave it, so
     // that xdotool waits in vain for the focus it asked for: it asks again.
@@ -213,17 +208,6 @@ class WindowTest : public ::testing::Test {
     // The title has faded in and the menu waits: what is sent from now on meets the menu.
     inputSent_ = 0;
     ASSERT_TRUE(frames_.WaitIdleAfter(0)) << "the menu never waited; stderr: " << ProgramErrors();
-  }
-
-  // A fresh X server with openbox on it, large enough for the 960x720 window in its frame.
-  void UseWindowManager() {
-    Kill(program_);
-    server_ = std::make_unique<XServer>();
-    std::string error;
-    ASSERT_TRUE(server_->Start(error, 1280, 1024)) << error;
-    env_ = server_->Environment();
-    ASSERT_TRUE(server_->StartWindowManager(QUOR_X_HELPER, error)) << error;
-    ASSERT_EQ(RunCommand({"xdotool", "mousemove", "0", "0"}, env_), 0);
   }
 
   // The program's standard error without its frame log.
@@ -244,12 +228,6 @@ class WindowTest : public ::testing::Test {
       std::istringstream(line) >> r.x >> r.y >> r.width >> r.height;
     }
     return r;
-  }
-
-  void Xdo(const std::vector<std::string>& arguments) {
-    std::vector<std::string> argv = {"xdotool"};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    ASSERT_EQ(RunCommand(argv, env_), 0) << "xdotool " << arguments[0] << " failed";
   }
 
   // Where the middle of Screen pixel (x, y) is on the X screen, with the picture at `picture`
@@ -384,10 +362,7 @@ class WindowTest : public ::testing::Test {
   double ProgramCpu() { return window_test::CpuSeconds(program_.pid); }
 
   ScratchDirectory scratch_;
-  std::unique_ptr<XServer> server_;
-  std::vector<std::string> env_;
   fs::path windowDir_, replayDir_;
-  Process program_;
   std::string window_;
   FrameLog frames_{""};
   std::size_t inputSent_ = 0;  // the frame log's length when the last input was sent
@@ -502,7 +477,8 @@ TEST_F(WindowTest, CloseButtonAsksWhetherToSaveAndAnswersAreKeptUntilAnswered) {
   for (const bool windowManager : {false, true}) {
     SCOPED_TRACE(windowManager ? "openbox" : "no window manager");
     if (windowManager) {
-      UseWindowManager();
+      // Large enough for the 960x720 window in its frame.
+      NewServer(1280, 1024, XServer::WindowManager::kOpenbox, PointerStart::kInTheCorner);
       ASSERT_FALSE(HasFatalFailure());
       fs::remove(windowDir_ / "ARTIST.app");
     }
@@ -600,18 +576,11 @@ TEST_F(WindowTest, FullscreenAndBackWithAndWithoutAWindowManager) {
       if (maximised && !windowManager) continue;
       SCOPED_TRACE(std::string(windowManager ? "openbox" : "no window manager") +
                    (maximised ? ", maximised" : ""));
-      Kill(program_);
       // With a frame around it the 960x720 window needs a larger screen.
       const int screenWidth = windowManager ? 1280 : 1024;
       const int screenHeight = windowManager ? 1024 : 768;
-      server_ = std::make_unique<XServer>();
-      std::string error;
-      ASSERT_TRUE(server_->Start(error, screenWidth, screenHeight)) << error;
-      env_ = server_->Environment();
-      if (windowManager) {
-        ASSERT_TRUE(server_->StartWindowManager(QUOR_X_HELPER, error)) << error;
-      }
-      ASSERT_EQ(RunCommand({"xdotool", "mousemove", "0", "0"}, env_), 0);
+      NewServer(screenWidth, screenHeight, Openbox(windowManager), PointerStart::kInTheCorner);
+      ASSERT_FALSE(HasFatalFailure());
       StartProgram();
       ASSERT_FALSE(HasFatalFailure());
       Perform(actions);
@@ -667,14 +636,8 @@ TEST_F(WindowTest, TheWindowOpensAsLargeAsTheScreenAllowsInWholeSteps) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.screenWidth) + "x" + std::to_string(c.screenHeight) +
                  (c.windowManager ? " with openbox" : ""));
-    Kill(program_);
-    server_ = std::make_unique<XServer>();
-    std::string error;
-    ASSERT_TRUE(server_->Start(error, c.screenWidth, c.screenHeight)) << error;
-    env_ = server_->Environment();
-    if (c.windowManager) {
-      ASSERT_TRUE(server_->StartWindowManager(QUOR_X_HELPER, error)) << error;
-    }
+    NewServer(c.screenWidth, c.screenHeight, Openbox(c.windowManager), PointerStart::kLeftAlone);
+    ASSERT_FALSE(HasFatalFailure());
     StartProgram();
     ASSERT_FALSE(HasFatalFailure());
     const Rect window = WindowGeometry();
@@ -702,13 +665,8 @@ TEST_F(WindowTest, TheWindowIsShownWhenTheWindowManagerLosesTheFirstRequest) {
   const std::vector<Action> actions = {OntoThePicture(), Shot("menu")};
   RunReplay(actions, false);
   ASSERT_FALSE(HasFatalFailure());
-  Kill(program_);
-  server_ = std::make_unique<XServer>();
-  std::string error;
-  ASSERT_TRUE(server_->Start(error, 800, 600)) << error;
-  env_ = server_->Environment();
-  ASSERT_TRUE(server_->StartWindowManager(QUOR_X_HELPER, error, XServer::WindowManager::kLossy))
-      << error;
+  NewServer(800, 600, XServer::WindowManager::kLossy, PointerStart::kLeftAlone);
+  ASSERT_FALSE(HasFatalFailure());
   StartProgram();
   ASSERT_FALSE(HasFatalFailure());
   const Rect window = WindowGeometry();

@@ -124,6 +124,44 @@ bool TakeRootShot(const std::vector<std::string>& environment, const std::filesy
   return true;
 }
 
+void XSessionTest::SetUp() {
+  if (FindProgram("Xvfb").empty()) GTEST_SKIP() << "Xvfb is not installed";
+  ASSERT_FALSE(FindProgram("xdotool").empty()) << "xdotool is needed (scripts/install-deps)";
+}
+
+void XSessionTest::NewServer(int width, int height,
+                             std::optional<XServer::WindowManager> windowManager,
+                             PointerStart pointer) {
+  Kill(program_);
+  server_ = std::make_unique<XServer>();
+  std::string error;
+  ASSERT_TRUE(server_->Start(error, width, height)) << error;
+  env_ = server_->Environment();
+  if (windowManager) {
+    ASSERT_TRUE(server_->StartWindowManager(QUOR_X_HELPER, error, *windowManager)) << error;
+  }
+  if (pointer == PointerStart::kInTheCorner) {
+    ASSERT_EQ(RunCommand({"xdotool", "mousemove", "0", "0"}, env_), 0);
+  }
+}
+
+void XSessionTest::Xdo(const std::vector<std::string>& arguments) {
+  std::vector<std::string> argv = {"xdotool"};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  ASSERT_EQ(RunCommand(argv, env_), 0) << "xdotool " << arguments[0] << " failed";
+}
+
+bool XSessionTest::FindShownWindow(std::string& window, double seconds) {
+  std::string id;
+  if (RunCommand({"xdotool", "search", "--sync", "--onlyvisible", "--name",
+                  std::string("^") + kTitle + "$"},
+                 env_, &id, seconds) != 0) {
+    return false;
+  }
+  window = id.substr(0, id.find('\n'));
+  return true;
+}
+
 std::vector<std::string> FrameLog::Events() const {
   std::ifstream file(file_);
   std::vector<std::string> events;

@@ -2,7 +2,11 @@
 // screenshots of it compared with the replay tool's shots.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +25,9 @@ using test_process::Redirect;
 using test_process::RunCommand;
 using test_process::Start;
 using test_process::WaitForExit;
+
+// The program's window title, by which the tests find its window.
+inline constexpr char kTitle[] = "QUOR APPLICATION GENERATOR";
 
 class XServer {
  public:
@@ -82,6 +89,36 @@ class FrameLog {
 
 struct Geometry {
   int x = 0, y = 0, width = 0, height = 0;
+};
+
+// What the window tests' fixtures start from: an X server of their own, the environment that
+// runs programs on it, and the program under test, which is killed when the test ends. The
+// targets that use it name the X helper program (x_helper.cpp) as QUOR_X_HELPER.
+class XSessionTest : public ::testing::Test {
+ protected:
+  // Skips the test where there is no Xvfb and fails it without xdotool: a fixture's own SetUp
+  // calls it first and returns when IsSkipped() or HasFatalFailure().
+  void SetUp() override;
+  void TearDown() override { Kill(program_); }
+
+  enum class PointerStart {
+    kLeftAlone,
+    // To the screen's corner, off the window, so that nothing is hovered by chance.
+    kInTheCorner,
+  };
+  // A fresh X server of this size in place of any before it, whose program is ended first, with
+  // the window manager given on it, then the desktop pointer as asked.
+  void NewServer(int width, int height, std::optional<XServer::WindowManager> windowManager,
+                 PointerStart pointer);
+
+  void Xdo(const std::vector<std::string>& arguments);
+  // Waits until the program's window is shown (it opens hidden until it has its place) and
+  // gives its id; false when none came within the time.
+  bool FindShownWindow(std::string& window, double seconds = 60);
+
+  std::unique_ptr<XServer> server_;
+  std::vector<std::string> env_;
+  Process program_;
 };
 
 }  // namespace window_test
