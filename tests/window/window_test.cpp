@@ -132,10 +132,6 @@ std::optional<XServer::WindowManager> Openbox(bool windowManager) {
 
 // ---- The fixture: one X server per test ------------------------------------------------------
 
-struct Rect {
-  int x, y, width, height;
-};
-
 class WindowTest : public XSessionTest {
  protected:
   void SetUp() override {
@@ -220,24 +216,6 @@ class WindowTest : public XSessionTest {
     return errors;
   }
 
-  // The window's place on the screen, inside the window manager's frame if there is one.
-  Rect WindowGeometry() {
-    std::string line;
-    Rect r{};
-    if (RunCommand({QUOR_X_HELPER, "geometry", kTitle}, env_, &line) == 0) {
-      std::istringstream(line) >> r.x >> r.y >> r.width >> r.height;
-    }
-    return r;
-  }
-
-  // Where the middle of Screen pixel (x, y) is on the X screen, with the picture at `picture`
-  // inside the window.
-  static void RootPoint(const Rect& window, const Rect& picture, int x, int y, int& rootX,
-                        int& rootY) {
-    rootX = window.x + picture.x + static_cast<int>((x + 0.5) * picture.width / 320);
-    rootY = window.y + picture.y + static_cast<int>((y + 0.5) * picture.height / 200);
-  }
-
   IndexedImage ReplayShot(const std::string& shotName) {
     IndexedImage shot;
     EXPECT_TRUE(ReadIndexedPng((replayDir_ / (shotName + ".png")).string(), shot))
@@ -262,24 +240,8 @@ class WindowTest : public XSessionTest {
       return "the picture expected is not wholly in the " + std::to_string(window.width) + "x" +
              std::to_string(window.height) + " window";
     }
-    int wrong = 0;
     std::string first;
-    for (int y = 0; y < 200; ++y) {
-      for (int x = 0; x < 320; ++x) {
-        int rx = 0, ry = 0;
-        RootPoint(window, picture, x, y, rx, ry);
-        const auto& colour = expected.palette[expected.At(x, y)];
-        const Rgb want{colour[0], colour[1], colour[2]};
-        if (root.At(rx, ry) == want) continue;
-        if (wrong++ == 0) {
-          const Rgb got = root.At(rx, ry);
-          first = "Screen pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") shows " +
-                  std::to_string(got.r) + "," + std::to_string(got.g) + "," +
-                  std::to_string(got.b) + " instead of " + std::to_string(want.r) + "," +
-                  std::to_string(want.g) + "," + std::to_string(want.b);
-        }
-      }
-    }
+    const int wrong = WrongPixels(root, window, picture, expected, &first);
     int barPixels = 0;
     for (int y = 0; y < window.height; ++y) {
       for (int x = 0; x < window.width; ++x) {
@@ -512,19 +474,6 @@ TEST_F(WindowTest, CloseDuringAFadeCountsForTheScreenAfterIt) {
   if (std::find(enter, close, "idle") != close) {
     std::printf("the close came after the fade: only its meaning on the page was tested\n");
   }
-}
-
-// Where the 320x200 picture lies in a window of this size: as large as fits at 4:3, centred.
-Rect Fit(int width, int height) {
-  Rect picture{0, 0, width, height};
-  if (width * 3 > height * 4) {
-    picture.width = (height * 4 + 1) / 3;
-  } else {
-    picture.height = (width * 3 + 2) / 4;
-  }
-  picture.x = (width - picture.width) / 2;
-  picture.y = (height - picture.height) / 2;
-  return picture;
 }
 
 TEST_F(WindowTest, PictureKeepsItsShapeWhenTheWindowIsResized) {

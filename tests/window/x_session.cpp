@@ -13,6 +13,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "support/png_image.h"
+
 namespace window_test {
 
 using test_process::ChangedEnvironment;
@@ -124,6 +126,45 @@ bool TakeRootShot(const std::vector<std::string>& environment, const std::filesy
   return true;
 }
 
+Rect Fit(int width, int height) {
+  Rect picture{0, 0, width, height};
+  if (width * 3 > height * 4) {
+    picture.width = (height * 4 + 1) / 3;
+  } else {
+    picture.height = (width * 3 + 2) / 4;
+  }
+  picture.x = (width - picture.width) / 2;
+  picture.y = (height - picture.height) / 2;
+  return picture;
+}
+
+void RootPoint(const Rect& window, const Rect& picture, int x, int y, int& rootX, int& rootY) {
+  rootX = window.x + picture.x + static_cast<int>((x + 0.5) * picture.width / 320);
+  rootY = window.y + picture.y + static_cast<int>((y + 0.5) * picture.height / 200);
+}
+
+int WrongPixels(const RootShot& root, const Rect& window, const Rect& picture,
+                const IndexedImage& expected, std::string* first) {
+  int wrong = 0;
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      int rx = 0, ry = 0;
+      RootPoint(window, picture, x, y, rx, ry);
+      const auto& colour = expected.palette[expected.At(x, y)];
+      const Rgb want{colour[0], colour[1], colour[2]};
+      const Rgb got = root.At(rx, ry);
+      if (got == want) continue;
+      if (wrong++ == 0 && first != nullptr) {
+        *first = "Screen pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") shows " +
+                 std::to_string(got.r) + "," + std::to_string(got.g) + "," + std::to_string(got.b) +
+                 " instead of " + std::to_string(want.r) + "," + std::to_string(want.g) + "," +
+                 std::to_string(want.b);
+      }
+    }
+  }
+  return wrong;
+}
+
 void XSessionTest::SetUp() {
   if (FindProgram("Xvfb").empty()) GTEST_SKIP() << "Xvfb is not installed";
   ASSERT_FALSE(FindProgram("xdotool").empty()) << "xdotool is needed (scripts/install-deps)";
@@ -160,6 +201,15 @@ bool XSessionTest::FindShownWindow(std::string& window, double seconds) {
   }
   window = id.substr(0, id.find('\n'));
   return true;
+}
+
+Rect XSessionTest::WindowGeometry() {
+  std::string line;
+  Rect r;
+  if (RunCommand({QUOR_X_HELPER, "geometry", kTitle}, env_, &line) == 0) {
+    std::istringstream(line) >> r.x >> r.y >> r.width >> r.height;
+  }
+  return r;
 }
 
 std::vector<std::string> FrameLog::Events() const {

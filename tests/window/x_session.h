@@ -13,6 +13,8 @@
 
 #include "support/child_process.h"
 
+struct IndexedImage;
+
 namespace window_test {
 
 using test_process::CpuSeconds;
@@ -69,6 +71,24 @@ struct RootShot {
 bool TakeRootShot(const std::vector<std::string>& environment, const std::filesystem::path& file,
                   RootShot& shot, std::string& error);
 
+// A place on the X screen, or inside a window.
+struct Rect {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+// Where the 320x200 picture lies in a window of this size: as large as fits at 4:3, centred.
+// Worked out here, not taken from the program, so that the tests check the program's layout.
+Rect Fit(int width, int height);
+
+// Where the middle of Screen pixel (x, y) is on the X screen, with the picture at `picture`
+// inside the window.
+void RootPoint(const Rect& window, const Rect& picture, int x, int y, int& rootX, int& rootY);
+
+// How many of the 64000 Screen pixels the X screen shows in another colour than `expected`,
+// each looked at in the middle of its place; `first`, when given, says what the first shows.
+int WrongPixels(const RootShot& root, const Rect& window, const Rect& picture,
+                const IndexedImage& expected, std::string* first = nullptr);
+
 // The program's frame log (QUOR_APPGEN_FRAME_LOG=1), read from the file its standard error
 // goes to, so that a test waits on what the program did rather than for a fixed time.
 class FrameLog {
@@ -85,10 +105,6 @@ class FrameLog {
 
  private:
   std::filesystem::path file_;
-};
-
-struct Geometry {
-  int x = 0, y = 0, width = 0, height = 0;
 };
 
 // What the window tests' fixtures start from: an X server of their own, the environment that
@@ -115,6 +131,9 @@ class XSessionTest : public ::testing::Test {
   // Waits until the program's window is shown (it opens hidden until it has its place) and
   // gives its id; false when none came within the time.
   bool FindShownWindow(std::string& window, double seconds = 60);
+  // The window's place on the screen, inside the window manager's frame if there is one; all
+  // zero when there is no window.
+  Rect WindowGeometry();
 
   std::unique_ptr<XServer> server_;
   std::vector<std::string> env_;
