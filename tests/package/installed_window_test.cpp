@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/wait.h>
-#include <time.h>
 
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -27,21 +25,16 @@
 namespace {
 
 namespace fs = std::filesystem;
-using window_test::FindProgram;
-using window_test::Process;
+using window_test::Fit;
+using window_test::kTitle;
+using window_test::Now;
+using window_test::Rect;
 using window_test::Redirect;
 using window_test::RootShot;
 using window_test::RunCommand;
 
-constexpr char kTitle[] = "QUOR APPLICATION GENERATOR";
 const fs::path kRoot = QUOR_PACKAGE_ROOT;
 const fs::path kDesktopEntry = kRoot / "usr/share/applications" / (QUOR_APP_ID ".desktop");
-
-double Now() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
 
 // A key of the desktop entry's main group.
 std::string DesktopKey(const std::string& key) {
@@ -55,43 +48,16 @@ std::string DesktopKey(const std::string& key) {
   return {};
 }
 
-struct Rect {
-  int x = 0, y = 0, width = 0, height = 0;
-};
-
-// The 4:3 picture, as large as fits, in the middle of the window.
-Rect PictureIn(const Rect& window) {
-  Rect picture;
-  if (window.width * 3 > window.height * 4) {
-    picture.height = window.height;
-    picture.width = window.height * 4 / 3;
-  } else {
-    picture.width = window.width;
-    picture.height = window.width * 3 / 4;
-  }
-  picture.x = window.x + (window.width - picture.width) / 2;
-  picture.y = window.y + (window.height - picture.height) / 2;
-  return picture;
-}
-
-// How many Screen pixels the X screen shows in another colour than the shot, sampled in the
-// middle of each pixel's place.
-int WrongPixels(const RootShot& root, const Rect& window, const IndexedImage& shot) {
-  const Rect picture = PictureIn(window);
-  if (picture.x < 0 || picture.y < 0 || picture.x + picture.width > root.width ||
-      picture.y + picture.height > root.height) {
+// How many Screen pixels the X screen shows in another colour than the shot: all of them while
+// the picture is not wholly on the screen.
+int WrongPixelsOnScreen(const RootShot& root, const Rect& window, const IndexedImage& shot) {
+  const Rect picture = Fit(window.width, window.height);
+  const int left = window.x + picture.x, top = window.y + picture.y;
+  if (left < 0 || top < 0 || left + picture.width > root.width ||
+      top + picture.height > root.height) {
     return 320 * 200;
   }
-  int wrong = 0;
-  for (int y = 0; y < 200; ++y) {
-    for (int x = 0; x < 320; ++x) {
-      const int rootX = picture.x + static_cast<int>((x + 0.5) * picture.width / 320);
-      const int rootY = picture.y + static_cast<int>((y + 0.5) * picture.height / 200);
-      const auto& colour = shot.palette[shot.At(x, y)];
-      if (!(root.At(rootX, rootY) == window_test::Rgb{colour[0], colour[1], colour[2]})) ++wrong;
-    }
-  }
-  return wrong;
+  return window_test::WrongPixels(root, window, picture, shot);
 }
 
 // The window's _NET_WM_ICON, the way panels and task switchers read it: for each icon its width,
@@ -132,21 +98,20 @@ std::vector<unsigned long> InstalledIcon(const std::string& name) {
   return icon;
 }
 
-class InstalledWindowTest : public ::testing::Test {
+class InstalledWindowTest : public window_test::XSessionTest {
  protected:
   void SetUp() override {
-    if (FindProgram("Xvfb").empty()) GTEST_SKIP() << "Xvfb is not installed";
-    ASSERT_FALSE(FindProgram("xdotool").empty()) << "xdotool is needed (scripts/install-deps)";
+    XSessionTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_TRUE(fs::exists(kDesktopEntry)) << "no unpacked package at " << kRoot;
-    std::string error;
-    ASSERT_TRUE(server_.Start(error)) << error;
-    env_ = server_.Environment();
-    display_ = XOpenDisplay(server_.display().c_str());
+    NewServer(1024, 768, std::nullopt, PointerStart::kLeftAlone);
+    if (HasFatalFailure()) return;
+    display_ = XOpenDisplay(server_->display().c_str());
     ASSERT_NE(display_, nullptr);
   }
 
   void TearDown() override {
-    window_test::Kill(program_);
+    XSessionTest::TearDown();
     if (display_ != nullptr) XCloseDisplay(display_);
   }
 
@@ -164,27 +129,8 @@ class InstalledWindowTest : public ::testing::Test {
     ASSERT_TRUE(ReadIndexedPng((directory / "title.png").string(), shot));
   }
 
-  Rect Geometry(const std::string& window) {
-    std::string shell;
-    RunCommand({"xdotool", "getwindowgeometry", "--shell", window}, env_, &shell);
-    Rect r;
-    std::istringstream lines(shell);
-    std::string line;
-    while (std::getline(lines, line)) {
-      const auto value = [&](const char* name) { return std::stoi(line.substr(strlen(name))); };
-      if (line.rfind("X=", 0) == 0) r.x = value("X=");
-      if (line.rfind("Y=", 0) == 0) r.y = value("Y=");
-      if (line.rfind("WIDTH=", 0) == 0) r.width = value("WIDTH=");
-      if (line.rfind("HEIGHT=", 0) == 0) r.height = value("HEIGHT=");
-    }
-    return r;
-  }
-
   ScratchDirectory scratch_;
-  window_test::XServer server_;
-  std::vector<std::string> env_;
   Display* display_ = nullptr;
-  Process program_;
 };
 
 TEST_F(InstalledWindowTest, StartsAsItsDesktopEntrySaysUpToTheTitleScreenAndEndsOnClose) {
@@ -229,7 +175,7 @@ TEST_F(InstalledWindowTest, StartsAsItsDesktopEntrySaysUpToTheTitleScreenAndEnds
     std::string error;
     ASSERT_TRUE(window_test::TakeRootShot(env_, scratch_.path() / "root.ppm", root, error))
         << error;
-    wrong = WrongPixels(root, Geometry(window), title);
+    wrong = WrongPixelsOnScreen(root, WindowGeometry(), title);
   } while (wrong != 0 && Now() - shotsStart < 20);
   EXPECT_EQ(wrong, 0) << "of 64000 pixels differ from the installed replay tool's title shot";
 

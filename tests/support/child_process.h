@@ -35,6 +35,13 @@ inline double Now() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
+// Lets the time go by: between two looks at what a test waits for, or while it holds a key.
+inline void Pause(double seconds) {
+  const auto whole = static_cast<time_t>(seconds);
+  const timespec pause{whole, static_cast<long>((seconds - static_cast<double>(whole)) * 1e9)};
+  nanosleep(&pause, nullptr);
+}
+
 // The directory of a program found in PATH, or empty.
 inline std::string FindProgram(const std::string& name) {
   const char* path = std::getenv("PATH");
@@ -151,8 +158,7 @@ inline int WaitForExit(Process& process, double seconds, rusage* usage = nullptr
       return status;
     }
     if (done < 0 || Now() > until) return -1;
-    const timespec pause{0, 2'000'000};
-    nanosleep(&pause, nullptr);
+    Pause(0.002);
   }
 }
 

@@ -4,7 +4,6 @@
 // program must keep up, so that the keys typed after the hold arrive in order and nothing
 // else; its memory must not grow with the keys; and the saved application must be whole.
 #include <gtest/gtest.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "application_check.h"
+#include "platform/common/date.h"
 #include "support/file_text.h"
 #include "support/sanitizer.h"
 #include "support/scratch_directory.h"
@@ -24,11 +24,7 @@
 namespace {
 
 using window_test::CpuSeconds;
-using window_test::FindProgram;
-using window_test::Process;
 using window_test::RunCommand;
-
-constexpr char kTitle[] = "QUOR APPLICATION GENERATOR";
 
 long StatusKb(pid_t pid, const std::string& field) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -39,48 +35,22 @@ long StatusKb(pid_t pid, const std::string& field) {
   return -1;
 }
 
-void Sleep(double seconds) {
-  const timespec pause{static_cast<time_t>(seconds),
-                       static_cast<long>((seconds - static_cast<long>(seconds)) * 1e9)};
-  nanosleep(&pause, nullptr);
-}
-
-platform::Date Today() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
-}
-
-class WindowKeyRepeat : public ::testing::Test {
+class WindowKeyRepeat : public window_test::XSessionTest {
  protected:
   void SetUp() override {
-    if (FindProgram("Xvfb").empty()) GTEST_SKIP() << "Xvfb is not installed";
-    ASSERT_FALSE(FindProgram("xdotool").empty()) << "xdotool is needed (scripts/install-deps)";
-    std::string error;
-    ASSERT_TRUE(server_.Start(error)) << error;
-    env_ = server_.Environment();
-    ASSERT_EQ(RunCommand({"xdotool", "mousemove", "0", "0"}, env_), 0);
+    XSessionTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    NewServer(1024, 768, std::nullopt, PointerStart::kInTheCorner);
   }
-  void TearDown() override { window_test::Kill(program_); }
 
-  void Xdo(const std::vector<std::string>& arguments) {
-    std::vector<std::string> argv = {"xdotool"};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    ASSERT_EQ(RunCommand(argv, env_), 0) << "xdotool " << arguments[0] << " failed";
-  }
   // Holds the key for so long, and says how much processor time the program took meanwhile.
   double Hold(const std::string& key, double seconds) {
     const double before = CpuSeconds(program_.pid);
     Xdo({"keydown", key});
-    Sleep(seconds);
+    window_test::Pause(seconds);
     Xdo({"keyup", key});
     return (CpuSeconds(program_.pid) - before) / seconds;
   }
-
-  window_test::XServer server_;
-  std::vector<std::string> env_;
-  Process program_;
 };
 
 TEST_F(WindowKeyRepeat, TheProgramKeepsUpWithAKeyHeldDownAndItsMemoryStaysFlat) {
@@ -96,16 +66,11 @@ TEST_F(WindowKeyRepeat, TheProgramKeepsUpWithAKeyHeldDownAndItsMemoryStaysFlat) 
       {QUOR_APPGEN}, run, env, {"WAYLAND_DISPLAY", "NO_COLOR"},
       {"/dev/null", (scratch.path() / "stdout").string(), (scratch.path() / "stderr").string()});
   ASSERT_GT(program_.pid, 0);
-  std::string id;
-  ASSERT_EQ(RunCommand({"xdotool", "search", "--sync", "--onlyvisible", "--name",
-                        std::string("^") + kTitle + "$"},
-                       env_, &id, 60),
-            0)
-      << ReadWholeFile(scratch.path() / "stderr");
-  const std::string window = id.substr(0, id.find('\n'));
+  std::string window;
+  ASSERT_TRUE(FindShownWindow(window)) << ReadWholeFile(scratch.path() / "stderr");
   Xdo({"windowfocus", "--sync", window});
   // 200 keys a second after the first 100 ms, set while the program holds the server open.
-  ASSERT_EQ(RunCommand({QUOR_X_REPEAT_RATE, "100", "5"}, env_), 0);
+  ASSERT_EQ(RunCommand({QUOR_X_HELPER, "repeat-rate", "100", "5"}, env_), 0);
 
   // Each input is sent once the program has taken the one before and waits again, however
   // long a loaded machine makes that take.
@@ -173,7 +138,7 @@ TEST_F(WindowKeyRepeat, TheProgramKeepsUpWithAKeyHeldDownAndItsMemoryStaysFlat) 
   // what a loaded machine delays.
   EXPECT_GT(keys, static_cast<long>(0.7 * 200 * (seconds - 4 * 0.1)));
   const std::string file = ReadWholeFile(run / "CODER.app");
-  EXPECT_EQ(fuzz::ApplicationFileProblem(file, 3, Today()), "");
+  EXPECT_EQ(fuzz::ApplicationFileProblem(file, 3, platform::LocalDate(std::time(nullptr))), "");
   EXPECT_NE(file.find("\r\nhandle         - KEPT\r\n"), std::string::npos) << file;
   EXPECT_EQ(DirectoryNames(run), std::vector<std::string>{"CODER.app"});
   // SDL and the X connection settle in the first seconds; after that nothing may grow, but for

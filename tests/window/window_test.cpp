@@ -19,7 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,8 +33,6 @@ namespace window_test {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr char kTitle[] = "QUOR APPLICATION GENERATOR";
 
 // ---- What the applicant does, once for the window and once for the replay tool ---------------
 
@@ -126,24 +124,22 @@ std::string WithoutEscapeSequences(const std::string& text) {
   return plain;
 }
 
+// Openbox when the case has a window manager.
+std::optional<XServer::WindowManager> Openbox(bool windowManager) {
+  if (!windowManager) return std::nullopt;
+  return XServer::WindowManager::kOpenbox;
+}
+
 // ---- The fixture: one X server per test ------------------------------------------------------
 
-struct Rect {
-  int x, y, width, height;
-};
-
-class WindowTest : public ::testing::Test {
+class WindowTest : public XSessionTest {
  protected:
   void SetUp() override {
-    if (FindProgram("Xvfb").empty()) GTEST_SKIP() << "Xvfb is not installed";
-    ASSERT_FALSE(FindProgram("xdotool").empty()) << "xdotool is needed (scripts/install-deps)";
+    XSessionTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_FALSE(FindProgram("import").empty()) << "ImageMagick's import is needed";
-    server_ = std::make_unique<XServer>();
-    std::string error;
-    ASSERT_TRUE(server_->Start(error)) << error;
-    env_ = server_->Environment();
-    // The desktop pointer starts off the window, so that nothing is hovered by chance.
-    ASSERT_EQ(RunCommand({"xdotool", "mousemove", "0", "0"}, env_), 0);
+    NewServer(1024, 768, std::nullopt, PointerStart::kInTheCorner);
+    if (HasFatalFailure()) return;
     windowDir_ = scratch_.path() / "window";
     replayDir_ = scratch_.path() / "replay";
     fs::create_directories(windowDir_);
@@ -152,7 +148,7 @@ class WindowTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    Kill(program_);
+    XSessionTest::TearDown();
     if (HasFailure() && !scratch_.path().empty()) {
       // Keep what the window showed for whoever reads the failure.
       std::error_code ignored;
@@ -194,39 +190,20 @@ class WindowTest : public ::testing::Test {
     program_ = Start({QUOR_APPGEN}, windowDir_, env,
                      {"WAYLAND_DISPLAY", "NO_COLOR", "LC_ALL", "LC_CTYPE", "LANG"}, redirect);
     ASSERT_GT(program_.pid, 0);
-    std::string id;
-    ASSERT_EQ(RunCommand({"xdotool", "search", "--sync", "--onlyvisible", "--name",
-                          std::string("^") + kTitle + "$"},
-                         env_, &id, 60),
-              0)
+    ASSERT_TRUE(FindShownWindow(window_))
         << "no window appeared; stderr: " << ReadWholeFile(windowDir_ / "stderr");
-    window_ = id.substr(0, id.find('\n'));
     // The window opens hidden until it has its place, so only a shown one counts. A window
     // manager gives a new window the focus itself, and may do it just after xdotool gave it, so
     // that xdotool waits in vain for the focus it asked for: it asks again.
     int focused = -1;
     for (int tries = 0; tries < 5 && focused != 0; ++tries) {
-      if (tries > 0) {
-        const timespec pause{0, 200'000'000};
-        nanosleep(&pause, nullptr);
-      }
+      if (tries > 0) Pause(0.2);
       focused = RunCommand({"xdotool", "windowfocus", "--sync", window_}, env_, nullptr, 5);
     }
     ASSERT_EQ(focused, 0) << "the window never had the keyboard's focus";
     // The title has faded in and the menu waits: what is sent from now on meets the menu.
     inputSent_ = 0;
     ASSERT_TRUE(frames_.WaitIdleAfter(0)) << "the menu never waited; stderr: " << ProgramErrors();
-  }
-
-  // A fresh X server with openbox on it, large enough for the 960x720 window in its frame.
-  void UseWindowManager() {
-    Kill(program_);
-    server_ = std::make_unique<XServer>();
-    std::string error;
-    ASSERT_TRUE(server_->Start(error, 1280, 1024)) << error;
-    env_ = server_->Environment();
-    ASSERT_TRUE(server_->StartWindowManager(QUOR_X_HELPER, error)) << error;
-    ASSERT_EQ(RunCommand({"xdotool", "mousemove", "0", "0"}, env_), 0);
   }
 
   // The program's standard error without its frame log.
@@ -237,30 +214,6 @@ class WindowTest : public ::testing::Test {
       if (line.rfind("frame-log ", 0) != 0) errors += line + "\n";
     }
     return errors;
-  }
-
-  // The window's place on the screen, inside the window manager's frame if there is one.
-  Rect WindowGeometry() {
-    std::string line;
-    Rect r{};
-    if (RunCommand({QUOR_X_HELPER, "geometry", kTitle}, env_, &line) == 0) {
-      std::istringstream(line) >> r.x >> r.y >> r.width >> r.height;
-    }
-    return r;
-  }
-
-  void Xdo(const std::vector<std::string>& arguments) {
-    std::vector<std::string> argv = {"xdotool"};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    ASSERT_EQ(RunCommand(argv, env_), 0) << "xdotool " << arguments[0] << " failed";
-  }
-
-  // Where the middle of Screen pixel (x, y) is on the X screen, with the picture at `picture`
-  // inside the window.
-  static void RootPoint(const Rect& window, const Rect& picture, int x, int y, int& rootX,
-                        int& rootY) {
-    rootX = window.x + picture.x + static_cast<int>((x + 0.5) * picture.width / 320);
-    rootY = window.y + picture.y + static_cast<int>((y + 0.5) * picture.height / 200);
   }
 
   IndexedImage ReplayShot(const std::string& shotName) {
@@ -287,24 +240,8 @@ class WindowTest : public ::testing::Test {
       return "the picture expected is not wholly in the " + std::to_string(window.width) + "x" +
              std::to_string(window.height) + " window";
     }
-    int wrong = 0;
     std::string first;
-    for (int y = 0; y < 200; ++y) {
-      for (int x = 0; x < 320; ++x) {
-        int rx = 0, ry = 0;
-        RootPoint(window, picture, x, y, rx, ry);
-        const auto& colour = expected.palette[expected.At(x, y)];
-        const Rgb want{colour[0], colour[1], colour[2]};
-        if (root.At(rx, ry) == want) continue;
-        if (wrong++ == 0) {
-          const Rgb got = root.At(rx, ry);
-          first = "Screen pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") shows " +
-                  std::to_string(got.r) + "," + std::to_string(got.g) + "," +
-                  std::to_string(got.b) + " instead of " + std::to_string(want.r) + "," +
-                  std::to_string(want.g) + "," + std::to_string(want.b);
-        }
-      }
-    }
+    const int wrong = WrongPixels(root, window, picture, expected, &first);
     int barPixels = 0;
     for (int y = 0; y < window.height; ++y) {
       for (int x = 0; x < window.width; ++x) {
@@ -387,10 +324,7 @@ class WindowTest : public ::testing::Test {
   double ProgramCpu() { return window_test::CpuSeconds(program_.pid); }
 
   ScratchDirectory scratch_;
-  std::unique_ptr<XServer> server_;
-  std::vector<std::string> env_;
   fs::path windowDir_, replayDir_;
-  Process program_;
   std::string window_;
   FrameLog frames_{""};
   std::size_t inputSent_ = 0;  // the frame log's length when the last input was sent
@@ -448,7 +382,7 @@ TEST_F(WindowTest, ApplicantFillsInAndSavesAnApplication) {
   // any CPU (scripts/measure-window measures it). Reported, and only a program that spins
   // fails, also on a loaded machine under the sanitizers.
   const double before = ProgramCpu();
-  sleep(1);
+  Pause(1);
   const double waitingCpu = ProgramCpu() - before;
   std::printf("CPU while waiting on the menu: %.3f s in 1 s\n", waitingCpu);
   EXPECT_LT(waitingCpu, 0.5);
@@ -505,7 +439,8 @@ TEST_F(WindowTest, CloseButtonAsksWhetherToSaveAndAnswersAreKeptUntilAnswered) {
   for (const bool windowManager : {false, true}) {
     SCOPED_TRACE(windowManager ? "openbox" : "no window manager");
     if (windowManager) {
-      UseWindowManager();
+      // Large enough for the 960x720 window in its frame.
+      NewServer(1280, 1024, XServer::WindowManager::kOpenbox, PointerStart::kInTheCorner);
       ASSERT_FALSE(HasFatalFailure());
       fs::remove(windowDir_ / "ARTIST.app");
     }
@@ -541,19 +476,6 @@ TEST_F(WindowTest, CloseDuringAFadeCountsForTheScreenAfterIt) {
   }
 }
 
-// Where the 320x200 picture lies in a window of this size: as large as fits at 4:3, centred.
-Rect Fit(int width, int height) {
-  Rect picture{0, 0, width, height};
-  if (width * 3 > height * 4) {
-    picture.width = (height * 4 + 1) / 3;
-  } else {
-    picture.height = (width * 3 + 2) / 4;
-  }
-  picture.x = (width - picture.width) / 2;
-  picture.y = (height - picture.height) / 2;
-  return picture;
-}
-
 TEST_F(WindowTest, PictureKeepsItsShapeWhenTheWindowIsResized) {
   const std::vector<Action> actions = {OntoThePicture(), Shot("menu")};
   RunReplay(actions, false);
@@ -579,8 +501,7 @@ bool WaitForGeometry(const std::function<Rect()>& geometry, const Rect& want, Re
         got.height == want.height) {
       return true;
     }
-    const timespec pause{0, 20'000'000};
-    nanosleep(&pause, nullptr);
+    Pause(0.02);
   }
   return false;
 }
@@ -604,18 +525,11 @@ TEST_F(WindowTest, FullscreenAndBackWithAndWithoutAWindowManager) {
       if (maximised && !windowManager) continue;
       SCOPED_TRACE(std::string(windowManager ? "openbox" : "no window manager") +
                    (maximised ? ", maximised" : ""));
-      Kill(program_);
       // With a frame around it the 960x720 window needs a larger screen.
       const int screenWidth = windowManager ? 1280 : 1024;
       const int screenHeight = windowManager ? 1024 : 768;
-      server_ = std::make_unique<XServer>();
-      std::string error;
-      ASSERT_TRUE(server_->Start(error, screenWidth, screenHeight)) << error;
-      env_ = server_->Environment();
-      if (windowManager) {
-        ASSERT_TRUE(server_->StartWindowManager(QUOR_X_HELPER, error)) << error;
-      }
-      ASSERT_EQ(RunCommand({"xdotool", "mousemove", "0", "0"}, env_), 0);
+      NewServer(screenWidth, screenHeight, Openbox(windowManager), PointerStart::kInTheCorner);
+      ASSERT_FALSE(HasFatalFailure());
       StartProgram();
       ASSERT_FALSE(HasFatalFailure());
       Perform(actions);
@@ -626,8 +540,7 @@ TEST_F(WindowTest, FullscreenAndBackWithAndWithoutAWindowManager) {
         for (int tries = 0; tries < 1000 && !(WindowGeometry().width == screenWidth &&
                                               WindowGeometry().height > screenHeight - 100);
              ++tries) {
-          const timespec pause{0, 20'000'000};
-          nanosleep(&pause, nullptr);
+          Pause(0.02);
         }
       }
       const Rect before = WindowGeometry();
@@ -672,14 +585,8 @@ TEST_F(WindowTest, TheWindowOpensAsLargeAsTheScreenAllowsInWholeSteps) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.screenWidth) + "x" + std::to_string(c.screenHeight) +
                  (c.windowManager ? " with openbox" : ""));
-    Kill(program_);
-    server_ = std::make_unique<XServer>();
-    std::string error;
-    ASSERT_TRUE(server_->Start(error, c.screenWidth, c.screenHeight)) << error;
-    env_ = server_->Environment();
-    if (c.windowManager) {
-      ASSERT_TRUE(server_->StartWindowManager(QUOR_X_HELPER, error)) << error;
-    }
+    NewServer(c.screenWidth, c.screenHeight, Openbox(c.windowManager), PointerStart::kLeftAlone);
+    ASSERT_FALSE(HasFatalFailure());
     StartProgram();
     ASSERT_FALSE(HasFatalFailure());
     const Rect window = WindowGeometry();
@@ -707,13 +614,8 @@ TEST_F(WindowTest, TheWindowIsShownWhenTheWindowManagerLosesTheFirstRequest) {
   const std::vector<Action> actions = {OntoThePicture(), Shot("menu")};
   RunReplay(actions, false);
   ASSERT_FALSE(HasFatalFailure());
-  Kill(program_);
-  server_ = std::make_unique<XServer>();
-  std::string error;
-  ASSERT_TRUE(server_->Start(error, 800, 600)) << error;
-  env_ = server_->Environment();
-  ASSERT_TRUE(server_->StartWindowManager(QUOR_X_HELPER, error, XServer::WindowManager::kLossy))
-      << error;
+  NewServer(800, 600, XServer::WindowManager::kLossy, PointerStart::kLeftAlone);
+  ASSERT_FALSE(HasFatalFailure());
   StartProgram();
   ASSERT_FALSE(HasFatalFailure());
   const Rect window = WindowGeometry();

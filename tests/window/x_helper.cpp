@@ -16,7 +16,12 @@
 //       waits until a window manager runs on the display and has shown a window;
 //   quor-x-helper lossy-wm
 //       is a window manager that loses each window's first request to be shown, as one that
-//       is still starting may; it runs until it is killed.
+//       is still starting may; it runs until it is killed;
+//   quor-x-helper repeat-rate DELAY_MS INTERVAL_MS
+//       sets the server's key repeat, so that a key held through XTEST repeats as fast as a
+//       test wants it to; the server keeps it while any client is connected (or for good with
+//       -noreset).
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -269,16 +274,32 @@ int LossyWindowManager(Display* display) {
   }
 }
 
+int RepeatRate(Display* display, const char* delayText, const char* intervalText) {
+  const auto delay = static_cast<unsigned>(std::atoi(delayText));
+  const auto interval = static_cast<unsigned>(std::atoi(intervalText));
+  const bool set = XkbSetAutoRepeatRate(display, XkbUseCoreKbd, delay, interval);
+  XSync(display, False);
+  unsigned nowDelay = 0, nowInterval = 0;
+  XkbGetAutoRepeatRate(display, XkbUseCoreKbd, &nowDelay, &nowInterval);
+  if (!set || nowDelay != delay || nowInterval != interval) {
+    std::fprintf(stderr, "quor-x-helper: the server kept %u ms and %u ms\n", nowDelay, nowInterval);
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const bool lossy = argc == 2 && std::string(argv[1]) == "lossy-wm";
-  if (argc < 3 && !lossy) {
+  const bool repeatRate = argc >= 2 && std::string(argv[1]) == "repeat-rate";
+  if ((argc < 3 && !lossy) || (repeatRate && argc != 4)) {
     std::fprintf(stderr,
                  "usage: quor-x-helper close|maximise|icon TITLE\n"
                  "       quor-x-helper latency TITLE KEYSYM COUNT [X Y WIDTH HEIGHT]\n"
                  "       quor-x-helper wait-wm SECONDS\n"
-                 "       quor-x-helper lossy-wm\n");
+                 "       quor-x-helper lossy-wm\n"
+                 "       quor-x-helper repeat-rate DELAY_MS INTERVAL_MS\n");
     return 2;
   }
   Display* display = XOpenDisplay(nullptr);
@@ -287,6 +308,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (lossy) return LossyWindowManager(display);
+  if (repeatRate) {
+    const int status = RepeatRate(display, argv[2], argv[3]);
+    XCloseDisplay(display);
+    return status;
+  }
   if (std::string(argv[1]) == "wait-wm") {
     const bool ready = WindowManagerReady(display, Now() + std::atof(argv[2]));
     XCloseDisplay(display);

@@ -5,7 +5,6 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,11 +13,12 @@
 #include <iterator>
 #include <sstream>
 
+#include "support/png_image.h"
+
 namespace window_test {
 
 using test_process::ChangedEnvironment;
 using test_process::Exec;
-using test_process::Now;
 
 bool XServer::Start(std::string& error, int width, int height) {
   int pipeEnds[2];
@@ -126,6 +126,92 @@ bool TakeRootShot(const std::vector<std::string>& environment, const std::filesy
   return true;
 }
 
+Rect Fit(int width, int height) {
+  Rect picture{0, 0, width, height};
+  if (width * 3 > height * 4) {
+    picture.width = (height * 4 + 1) / 3;
+  } else {
+    picture.height = (width * 3 + 2) / 4;
+  }
+  picture.x = (width - picture.width) / 2;
+  picture.y = (height - picture.height) / 2;
+  return picture;
+}
+
+void RootPoint(const Rect& window, const Rect& picture, int x, int y, int& rootX, int& rootY) {
+  rootX = window.x + picture.x + static_cast<int>((x + 0.5) * picture.width / 320);
+  rootY = window.y + picture.y + static_cast<int>((y + 0.5) * picture.height / 200);
+}
+
+int WrongPixels(const RootShot& root, const Rect& window, const Rect& picture,
+                const IndexedImage& expected, std::string* first) {
+  int wrong = 0;
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      int rx = 0, ry = 0;
+      RootPoint(window, picture, x, y, rx, ry);
+      const auto& colour = expected.palette[expected.At(x, y)];
+      const Rgb want{colour[0], colour[1], colour[2]};
+      const Rgb got = root.At(rx, ry);
+      if (got == want) continue;
+      if (wrong++ == 0 && first != nullptr) {
+        *first = "Screen pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") shows " +
+                 std::to_string(got.r) + "," + std::to_string(got.g) + "," + std::to_string(got.b) +
+                 " instead of " + std::to_string(want.r) + "," + std::to_string(want.g) + "," +
+                 std::to_string(want.b);
+      }
+    }
+  }
+  return wrong;
+}
+
+void XSessionTest::SetUp() {
+  if (FindProgram("Xvfb").empty()) GTEST_SKIP() << "Xvfb is not installed";
+  ASSERT_FALSE(FindProgram("xdotool").empty()) << "xdotool is needed (scripts/install-deps)";
+}
+
+void XSessionTest::NewServer(int width, int height,
+                             std::optional<XServer::WindowManager> windowManager,
+                             PointerStart pointer) {
+  Kill(program_);
+  server_ = std::make_unique<XServer>();
+  std::string error;
+  ASSERT_TRUE(server_->Start(error, width, height)) << error;
+  env_ = server_->Environment();
+  if (windowManager) {
+    ASSERT_TRUE(server_->StartWindowManager(QUOR_X_HELPER, error, *windowManager)) << error;
+  }
+  if (pointer == PointerStart::kInTheCorner) {
+    ASSERT_EQ(RunCommand({"xdotool", "mousemove", "0", "0"}, env_), 0);
+  }
+}
+
+void XSessionTest::Xdo(const std::vector<std::string>& arguments) {
+  std::vector<std::string> argv = {"xdotool"};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  ASSERT_EQ(RunCommand(argv, env_), 0) << "xdotool " << arguments[0] << " failed";
+}
+
+bool XSessionTest::FindShownWindow(std::string& window, double seconds) {
+  std::string id;
+  if (RunCommand({"xdotool", "search", "--sync", "--onlyvisible", "--name",
+                  std::string("^") + kTitle + "$"},
+                 env_, &id, seconds) != 0) {
+    return false;
+  }
+  window = id.substr(0, id.find('\n'));
+  return true;
+}
+
+Rect XSessionTest::WindowGeometry() {
+  std::string line;
+  Rect r;
+  if (RunCommand({QUOR_X_HELPER, "geometry", kTitle}, env_, &line) == 0) {
+    std::istringstream(line) >> r.x >> r.y >> r.width >> r.height;
+  }
+  return r;
+}
+
 std::vector<std::string> FrameLog::Events() const {
   std::ifstream file(file_);
   std::vector<std::string> events;
@@ -144,8 +230,7 @@ bool FrameLog::WaitIdleAfter(std::size_t before, double seconds) const {
   do {
     const std::vector<std::string> events = Events();
     if (events.size() > before && events.back() == "idle") return true;
-    const timespec pause{0, 10'000'000};
-    nanosleep(&pause, nullptr);
+    Pause(0.01);
   } while (Now() < until);
   return false;
 }

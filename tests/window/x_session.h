@@ -2,23 +2,34 @@
 // screenshots of it compared with the replay tool's shots.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "support/child_process.h"
 
+struct IndexedImage;
+
 namespace window_test {
 
 using test_process::CpuSeconds;
 using test_process::FindProgram;
 using test_process::Kill;
+using test_process::Now;
+using test_process::Pause;
 using test_process::Process;
 using test_process::Redirect;
 using test_process::RunCommand;
 using test_process::Start;
 using test_process::WaitForExit;
+
+// The program's window title, by which the tests find its window.
+inline constexpr char kTitle[] = "QUOR APPLICATION GENERATOR";
 
 class XServer {
  public:
@@ -60,6 +71,24 @@ struct RootShot {
 bool TakeRootShot(const std::vector<std::string>& environment, const std::filesystem::path& file,
                   RootShot& shot, std::string& error);
 
+// A place on the X screen, or inside a window.
+struct Rect {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+// Where the 320x200 picture lies in a window of this size: as large as fits at 4:3, centred.
+// Worked out here, not taken from the program, so that the tests check the program's layout.
+Rect Fit(int width, int height);
+
+// Where the middle of Screen pixel (x, y) is on the X screen, with the picture at `picture`
+// inside the window.
+void RootPoint(const Rect& window, const Rect& picture, int x, int y, int& rootX, int& rootY);
+
+// How many of the 64000 Screen pixels the X screen shows in another colour than `expected`,
+// each looked at in the middle of its place; `first`, when given, says what the first shows.
+int WrongPixels(const RootShot& root, const Rect& window, const Rect& picture,
+                const IndexedImage& expected, std::string* first = nullptr);
+
 // The program's frame log (QUOR_APPGEN_FRAME_LOG=1), read from the file its standard error
 // goes to, so that a test waits on what the program did rather than for a fixed time.
 class FrameLog {
@@ -78,8 +107,37 @@ class FrameLog {
   std::filesystem::path file_;
 };
 
-struct Geometry {
-  int x = 0, y = 0, width = 0, height = 0;
+// What the window tests' fixtures start from: an X server of their own, the environment that
+// runs programs on it, and the program under test, which is killed when the test ends. The
+// targets that use it name the X helper program (x_helper.cpp) as QUOR_X_HELPER.
+class XSessionTest : public ::testing::Test {
+ protected:
+  // Skips the test where there is no Xvfb and fails it without xdotool: a fixture's own SetUp
+  // calls it first and returns when IsSkipped() or HasFatalFailure().
+  void SetUp() override;
+  void TearDown() override { Kill(program_); }
+
+  enum class PointerStart {
+    kLeftAlone,
+    // To the screen's corner, off the window, so that nothing is hovered by chance.
+    kInTheCorner,
+  };
+  // A fresh X server of this size in place of any before it, whose program is ended first, with
+  // the window manager given on it, then the desktop pointer as asked.
+  void NewServer(int width, int height, std::optional<XServer::WindowManager> windowManager,
+                 PointerStart pointer);
+
+  void Xdo(const std::vector<std::string>& arguments);
+  // Waits until the program's window is shown (it opens hidden until it has its place) and
+  // gives its id; false when none came within the time.
+  bool FindShownWindow(std::string& window, double seconds = 60);
+  // The window's place on the screen, inside the window manager's frame if there is one; all
+  // zero when there is no window.
+  Rect WindowGeometry();
+
+  std::unique_ptr<XServer> server_;
+  std::vector<std::string> env_;
+  Process program_;
 };
 
 }  // namespace window_test
