@@ -811,6 +811,21 @@ TEST(WindowOptions, HelpListsEveryKeyAndSaysWhereTheFileGoes) {
   }
 }
 
+TEST(WindowOptions, HelpIsWholeWhenTheDirectoryItWasStartedInIsGone) {
+  ScratchDirectory scratch;
+  const std::string output = (scratch.path() / "stdout").string();
+  Process program =
+      Start({"/bin/sh", "-c", "mkdir gone && cd gone && rmdir ../gone && exec \"$0\" --help",
+             QUOR_APPGEN},
+            scratch.path(), {}, {"DISPLAY"}, {"/dev/null", output, "/dev/null"});
+  const int status = WaitForExit(program, 20);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  const std::string help = ReadWholeFile(output);
+  EXPECT_NE(help.find("  (the current directory)\n"), std::string::npos) << help;
+  EXPECT_EQ(help.find('\0'), std::string::npos);
+  EXPECT_TRUE(help.ends_with("Alt+Enter switches between the window and fullscreen.\n")) << help;
+}
+
 // ---- No display ------------------------------------------------------------------------------
 
 TEST(WindowWithoutDisplay, SaysSoInOneLineAndRunsNothing) {
