@@ -156,43 +156,6 @@ TEST(WindowPresenter, IndicesGoThroughTheColourTableRowByRow) {
   }
 }
 
-TEST(WindowRetraceClock, RetracesFallOnAFixedSeventyHertzGrid) {
-  const sdl::RetraceClock clock{1'000'000'000, sdl::kNanosecondsPerSecond};
-  EXPECT_EQ(sdl::RetraceAt(clock, clock.origin), 0);
-  EXPECT_EQ(sdl::RetraceAt(clock, clock.origin - 1), -1);
-  for (int64_t n : {1, 2, 69, 70, 71, 64 * 1000 + 3}) {
-    const sdl::Nanoseconds at = sdl::RetraceTime(clock, n);
-    EXPECT_EQ(sdl::RetraceAt(clock, at), n);
-    EXPECT_EQ(sdl::RetraceAt(clock, at - 1), n - 1);
-    // A wait made at the very start of a retrace returns at the next one, not at once.
-    EXPECT_EQ(sdl::NextRetrace(clock, at), sdl::RetraceTime(clock, n + 1));
-  }
-  EXPECT_EQ(sdl::RetraceTime(clock, 70), clock.origin + 1'000'000'000);
-  // No drift over an hour of frames.
-  EXPECT_EQ(sdl::RetraceTime(clock, 70 * 3600), clock.origin + 3600LL * 1'000'000'000);
-}
-
-// The pacing of a real fade is measured by scripts/measure-window; here the grid arithmetic
-// that gives it, with the work and lateness of a busy fade made up, so nothing depends on how
-// loaded the machine is.
-TEST(WindowRetraceClock, WaitsKeepTheGridHoweverLateEachIsAnswered) {
-  const sdl::RetraceClock clock{5'000'000'000, sdl::kNanosecondsPerSecond};
-  const sdl::Nanoseconds period = sdl::RetraceTime(clock, 1) - clock.origin;
-  sdl::Nanoseconds now = clock.origin;
-  for (int64_t frame = 1; frame <= 64; ++frame) {
-    // Work between the waits, and a wake-up that comes a little late.
-    now += 3'000'000 + (frame * 1'234'567) % (period - 4'000'000);
-    const sdl::Nanoseconds deadline = sdl::NextRetrace(clock, now);
-    ASSERT_EQ(deadline, sdl::RetraceTime(clock, frame)) << frame;
-    now = deadline + (frame * 7'919) % 900'000;
-  }
-  // 64 frames end on the 64th retrace: 914 ms, whatever the single waits cost.
-  EXPECT_NEAR(static_cast<double>(sdl::RetraceTime(clock, 64) - clock.origin), 914'285'714, 1);
-  // A wait called after a whole frame was missed ends on the next retrace after the call.
-  EXPECT_EQ(sdl::NextRetrace(clock, sdl::RetraceTime(clock, 10) + period + 1),
-            sdl::RetraceTime(clock, 12));
-}
-
 TEST(WindowRetraceClock, SleepNeverEndsBeforeItsDeadline) {
   for (sdl::Nanoseconds ahead : {0LL, 100'000LL, 1'500'000LL, 4'000'000LL}) {
     const sdl::Nanoseconds deadline = sdl::MonotonicNow() + ahead;

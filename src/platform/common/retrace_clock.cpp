@@ -1,6 +1,12 @@
 #include "platform/common/retrace_clock.h"
 
+#include <cmath>
+
 namespace platform {
+
+int64_t MicrosecondsSince(double originMs, double whenMs) {
+  return std::llround((whenMs - originMs) * 1000.0);
+}
 
 int64_t RetraceAt(const RetraceClock& clock, int64_t when) {
   const int64_t elapsed = when - clock.origin;

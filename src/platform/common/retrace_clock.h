@@ -22,4 +22,10 @@ int64_t RetraceTime(const RetraceClock& clock, int64_t retrace);
 // the current retrace and then the start of the next one gives it.
 int64_t NextRetrace(const RetraceClock& clock, int64_t when);
 
+// For a clock that counts milliseconds in a double, as a browser's does: the instant in whole
+// microseconds since the origin, to lay the grid on. The nearest one, not the one below: an
+// instant handed back as origin plus a retrace's time comes back from the subtraction a hair
+// short of it as often as not.
+int64_t MicrosecondsSince(double originMs, double whenMs);
+
 }  // namespace platform

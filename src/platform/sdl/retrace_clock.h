@@ -11,11 +11,6 @@ namespace sdl {
 using Nanoseconds = int64_t;
 inline constexpr Nanoseconds kNanosecondsPerSecond = 1'000'000'000;
 
-using platform::NextRetrace;
-using platform::RetraceAt;
-using platform::RetraceClock;
-using platform::RetraceTime;
-
 // The monotonic clock, which the X server and the tests' helpers read too.
 Nanoseconds MonotonicNow();
 

@@ -21,7 +21,7 @@ struct WindowMachine {
   Presenter presenter;
   Uint32 wakeEvent;
   bool consoleOpen;  // from the text mode on, the console is the terminal
-  RetraceClock clock;
+  platform::RetraceClock clock;
   int64_t shownRetrace;    // the retrace of the last frame shown: one frame per retrace at most
   int64_t checkedRetrace;  // the retrace in which a busy input request last looked for changes
   bool redrawNeeded;       // the window lost its picture (exposed, resized, fullscreen)

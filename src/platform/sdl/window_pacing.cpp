@@ -23,7 +23,7 @@ constexpr int kLongestSleepMs = 100;
 // retrace, looked for once per retrace so that the busy requests stay cheap.
 void ShowFrameWhileBusy() {
   if (machine.window == nullptr) return;
-  const int64_t retrace = RetraceAt(machine.clock, MonotonicNow());
+  const int64_t retrace = platform::RetraceAt(machine.clock, MonotonicNow());
   if (retrace == machine.checkedRetrace) return;
   machine.checkedRetrace = retrace;
   ShowFrame();
@@ -47,7 +47,7 @@ FrameShown ShowFrame() {
   if (machine.window == nullptr) return FrameShown::kNothingNew;
   const bool changed = FrameChanged(machine.presenter, pc.display, pc.mouse, !machine.pointerAway);
   if (!changed && !machine.redrawNeeded) return FrameShown::kNothingNew;
-  const int64_t retrace = RetraceAt(machine.clock, MonotonicNow());
+  const int64_t retrace = platform::RetraceAt(machine.clock, MonotonicNow());
   if (retrace == machine.shownRetrace) return FrameShown::kTooSoon;
   DrawFrame(machine.presenter, Layout().picture);
   SDL_RenderPresent(machine.renderer);
@@ -73,14 +73,14 @@ using sdl::machine;
 // the text mode no window is left to type into.
 bool MachineWaitForInput() {
   if (machine.window == nullptr) {
-    sdl::SleepUntil(sdl::NextRetrace(machine.clock, sdl::MonotonicNow()));
+    sdl::SleepUntil(platform::NextRetrace(machine.clock, sdl::MonotonicNow()));
     sdl::CheckStopSignal();
     return false;
   }
   int timeout = sdl::kLongestSleepMs;
   if (sdl::ShowFrame() == sdl::FrameShown::kTooSoon) {
     const sdl::Nanoseconds wait =
-        sdl::NextRetrace(machine.clock, sdl::MonotonicNow()) - sdl::MonotonicNow();
+        platform::NextRetrace(machine.clock, sdl::MonotonicNow()) - sdl::MonotonicNow();
     timeout = static_cast<int>(
         std::max<sdl::Nanoseconds>(1, (wait + sdl::kMillisecond - 1) / sdl::kMillisecond));
   } else {
@@ -100,7 +100,7 @@ void MachineBusyPoll() {
 void WaitRetrace() {
   platform::RequestsInterrupted(pc.requests);
   sdl::Pump();
-  sdl::SleepUntil(sdl::NextRetrace(machine.clock, sdl::MonotonicNow()));
+  sdl::SleepUntil(platform::NextRetrace(machine.clock, sdl::MonotonicNow()));
   sdl::Log("retrace");
   sdl::Pump();
   sdl::ShowFrame();
@@ -118,7 +118,7 @@ void WaitMilliseconds(uint16_t milliseconds) {
     if (now >= deadline) return;
     sdl::Nanoseconds until = deadline;
     if (sdl::ShowFrame() == sdl::FrameShown::kTooSoon) {
-      until = std::min(until, sdl::NextRetrace(machine.clock, now));
+      until = std::min(until, platform::NextRetrace(machine.clock, now));
     }
     const sdl::Nanoseconds left = until - sdl::MonotonicNow();
     if (machine.window != nullptr && left > sdl::kMillisecond) {

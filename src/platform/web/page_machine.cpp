@@ -3,7 +3,6 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <ctime>
 
@@ -26,13 +25,11 @@ constexpr Milliseconds kLongestSleep = 100;
 enum class PictureShown { kNothingNew, kShown, kTooSoon };
 
 // The grid is counted in whole microseconds since the page's origin, so that the retrace of a
-// retrace's own instant is that retrace, however the page's clock rounds. The nearest whole
-// microsecond, not the one below: an instant given back as origin + retrace time comes back
-// from the subtraction a hair short of it as often as not.
+// retrace's own instant is that retrace, however the page's clock rounds.
 constexpr platform::RetraceClock kGrid{0, 1'000'000};
 
 int64_t Microseconds(Milliseconds when) {
-  return std::llround((when - Page.origin) * 1000.0);
+  return platform::MicrosecondsSince(Page.origin, when);
 }
 
 int64_t RetraceAt(Milliseconds when) {
