@@ -7,7 +7,7 @@
 #include "platform/common/code_page_437.h"
 #include "platform/common/screen_point.h"
 #include "platform/web/keys.h"
-#include "platform/web/page_machine.h"
+#include "platform/web/page.h"
 
 namespace web {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/web/page.h"
 #include "platform/web/page_dom.h"
-#include "platform/web/page_machine.h"
 
 namespace platform {
 

@@ -8,6 +8,7 @@
 
 #include "platform/common/date.h"
 #include "platform/common/retrace_clock.h"
+#include "platform/web/page.h"
 
 namespace web {
 

@@ -1,0 +1,50 @@
+// The page machine's own state, shared by its parts: the machine and its pacing
+// (page_machine.cpp), the page's events (page_events.cpp) and the downloads (page_files.cpp).
+// The PC it shows is platform::pc.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/common/display_adapter.h"
+#include "platform/common/pc.h"
+#include "platform/platform.h"
+#include "platform/web/page_dom.h"
+#include "platform/web/page_machine.h"
+#include "platform/web/text_screen.h"
+
+namespace web {
+
+using Milliseconds = double;  // performance.now()
+
+// The machine's own state beside the PC it shows.
+struct PageMachine {
+  TextScreen text;
+  PageStatus
+      status;  // status.textMode: from then on the text screen stands in place of the picture
+  bool log;
+  bool dateFixed;
+  platform::Date date;
+  Milliseconds origin;     // retrace 0
+  int64_t shownRetrace;    // the retrace of the last picture: one picture per retrace at most
+  int64_t checkedRetrace;  // the retrace in which a busy input request last looked for changes
+  platform::ShownFrame frame;
+  uint32_t rgba[platform::kScreenBytes];
+  bool typingShown;         // the page was last told that the line editor is open
+  long touchHoldingButton;  // the identifier of the touch that holds the left button, or -1
+};
+extern PageMachine Page;
+
+Milliseconds Now();
+// A time stamp in window.quorAppgen.log when the page asked for one (?log=1).
+void Log(const char* kind);
+
+// ---- Events (page_events.cpp) ---------------------------------------------------------------
+
+// Registers the page's keyboard, pointer, touch and leave-page handlers.
+void ListenToPage();
+// Lets the held releases of clicks go to the driver (platform/common/click_keeper.h).
+void LetHeldReleasesGo();
+// An input event came: a program that sleeps in a wait for input goes on.
+void InputArrived();
+
+}  // namespace web
