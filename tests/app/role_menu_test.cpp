@@ -12,6 +12,7 @@
 #include "support/scratch_directory.h"
 #include "support/screen.h"
 #include "vga/frame_buffer.h"
+#include "vga/palette.h"
 
 namespace {
 
@@ -82,7 +83,8 @@ TEST_F(RoleMenuTest, MovingTheBarRepaintsBothBars) {
     for (int16_t x = 100; x <= 215; ++x) {
       const uint8_t p = Pixel(x, y);
       if (p != 255) {
-        ASSERT_EQ(p, static_cast<uint8_t>(vga::GetBackPixel(x, y) + 124)) << x << "," << y;
+        ASSERT_EQ(p, static_cast<uint8_t>(vga::GetBackPixel(x, y) + vga::kHighlightShift))
+            << x << "," << y;
       }
     }
   }

@@ -10,6 +10,7 @@
 #include "platform/headless/headless_machine.h"
 #include "platform/headless/replay.h"
 #include "support/graphics_fixture.h"
+#include "support/steps.h"
 #include "vga/frame_buffer.h"
 
 namespace {
@@ -32,12 +33,10 @@ class LineEditorTest : public GraphicsTest {
   // Runs one edit of text to its end; false when it was still waiting after the steps.
   static bool RunEdit(form::BoundedText<255>& text, std::string_view allowed, uint8_t maxLength,
                       const headless::Steps& steps) {
-    const auto result = headless::RunSteps(steps, [&] {
+    return RunStepsToTheirEnd("the editor", steps, [&] {
       form::EditLine(text, allowed, maxLength, kY, kX);
       return 0;
     });
-    EXPECT_EQ(result.left, 0) << "steps the editor never took";
-    return !result.cutOff;
   }
   // Runs one edit to its end and gives back the text it leaves.
   static std::string Edit(std::string_view initial, std::string_view allowed, uint8_t maxLength,

@@ -12,6 +12,7 @@
 #include "platform/headless/headless_machine.h"
 #include "platform/headless/replay.h"
 #include "support/graphics_fixture.h"
+#include "support/steps.h"
 #include "vga/frame_buffer.h"
 #include "vga/palette.h"
 
@@ -51,12 +52,10 @@ class PageLoopTest : public GraphicsTest {
   // Runs a page loop with the steps; true when it returned by itself.
   static bool RunPage(int16_t page, const Steps& steps) {
     Loop.CurrentPage = page;
-    const auto result = headless::RunSteps(steps, [page] {
+    return RunStepsToTheirEnd("the page loop", steps, [page] {
       page == 1 ? form::RunGeneralPage() : form::RunRolePage();
       return 0;
     });
-    EXPECT_EQ(result.left, 0) << "steps the page loop never took";
-    return !result.cutOff;
   }
   static bool RunPage(int16_t page, std::string_view script) {
     return RunPage(page, Lines(script));

@@ -62,7 +62,9 @@ class PageLayoutTest : public GraphicsTest {
       for (int y = band.top; y <= band.bottom; ++y) {
         for (int x = band.left; x <= band.right; ++x) {
           vga::Screen()[y * 320 + x] =
-              expected.selected ? 253 : static_cast<uint8_t>(vga::BackBuffer()[y * 320 + x] + 124);
+              expected.selected
+                  ? 253
+                  : static_cast<uint8_t>(vga::BackBuffer()[y * 320 + x] + vga::kHighlightShift);
         }
       }
     }

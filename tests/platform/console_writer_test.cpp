@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <iconv.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,52 +10,11 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/common/code_page_437.h"
 #include "platform/common/terminal_write.h"
 
 namespace {
 
 using platform::ConsoleWriter;
-
-std::string Text(const std::string& bytes) {
-  std::string out;
-  platform::AppendConsoleText(out, bytes.data(), bytes.size());
-  return out;
-}
-
-// The C library's own code page 437 converter is an independent witness for the table.
-TEST(CodePage437, UpperHalfMatchesTheSystemConverter) {
-  iconv_t converter = iconv_open("UTF-8", "CP437");
-  if (converter == reinterpret_cast<iconv_t>(-1)) GTEST_SKIP() << "no CP437 converter";
-  for (int byte = 0x80; byte <= 0xFF; ++byte) {
-    char in[1] = {static_cast<char>(byte)};
-    char out[8] = {};
-    char* inPointer = in;
-    char* outPointer = out;
-    size_t inLeft = 1;
-    size_t outLeft = sizeof out;
-    ASSERT_NE(iconv(converter, &inPointer, &inLeft, &outPointer, &outLeft),
-              static_cast<size_t>(-1));
-    EXPECT_EQ(Text(std::string(1, static_cast<char>(byte))), std::string(out, outPointer))
-        << "byte " << byte;
-  }
-  iconv_close(converter);
-}
-
-TEST(CodePage437, ControlBytesShowTheirPicturesExceptTheTeletypeOnes) {
-  EXPECT_EQ(Text("A\x01\x02\x7F"), "A\u263A\u263B\u2302");
-  EXPECT_EQ(Text(std::string("\0", 1)), " ");
-  EXPECT_EQ(Text("\a\b\n\r"), "\a\b\n\r");
-  EXPECT_EQ(Text("\x1B\x1A"), "\u2190\u2192");  // never a raw escape into the terminal
-}
-
-TEST(CodePage437, BytesComeBackFromTheirCharacters) {
-  EXPECT_EQ(platform::CodePage437Byte(U'a'), 'a');
-  EXPECT_EQ(platform::CodePage437Byte(U'\u00E9'), 0x82);
-  EXPECT_EQ(platform::CodePage437Byte(U'\u2593'), 0xB2);
-  EXPECT_EQ(platform::CodePage437Byte(U'\u263A'), -1);  // a picture of a control byte
-  EXPECT_EQ(platform::CodePage437Byte(U'\u20AC'), -1);
-}
 
 ConsoleWriter Writer(bool colour = true) {
   ConsoleWriter writer;

@@ -13,9 +13,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -106,21 +108,40 @@ struct Redirect {
 };
 
 // Starts argv[0] in `directory` (the current one when empty) with the environment changed by
-// `set` ("NAME=value") and `unset` (names).
+// `set` ("NAME=value") and `unset` (names). When a stream cannot be opened, or the fork fails,
+// nothing starts: the process has no pid and WaitForExit says -1 at once.
 inline Process Start(const std::vector<std::string>& argv, const std::filesystem::path& directory,
                      const std::vector<std::string>& set, const std::vector<std::string>& unset,
                      const Redirect& redirect) {
   const std::vector<std::string> env = ChangedEnvironment(set, unset);
-  const auto descriptor = [](int fd, const std::string& path, int flags) {
-    return fd >= 0 ? dup(fd) : open(path.c_str(), flags, 0644);
+  bool opened = true;
+  const auto descriptor = [&opened](const char* stream, int fd, const std::string& path,
+                                    int flags) {
+    const int got = fd >= 0 ? dup(fd) : open(path.c_str(), flags, 0644);
+    if (got < 0) {
+      opened = false;
+      std::fprintf(stderr, "cannot give the child its standard %s: %s: %s\n", stream,
+                   fd >= 0 ? ("descriptor " + std::to_string(fd)).c_str() : path.c_str(),
+                   std::strerror(errno));
+    }
+    return got;
   };
   const int writing = O_WRONLY | O_CREAT | O_TRUNC;
-  const int in = descriptor(-1, redirect.stdinPath, O_RDONLY);
-  const int out =
-      redirect.stdoutClosed ? -1 : descriptor(redirect.stdoutFd, redirect.stdoutPath, writing);
-  const int err = descriptor(redirect.stderrFd, redirect.stderrPath, writing);
-  const std::string where = directory.string();
+  const int in = descriptor("input", -1, redirect.stdinPath, O_RDONLY);
+  const int out = redirect.stdoutClosed
+                      ? -1
+                      : descriptor("output", redirect.stdoutFd, redirect.stdoutPath, writing);
+  const int err = descriptor("error", redirect.stderrFd, redirect.stderrPath, writing);
   Process process;
+  // A stream left closed by mistake is a fault of its own to the program (a closed standard
+  // output above all), so the test would exercise something it did not mean to: no child.
+  if (!opened) {
+    for (const int fd : {in, out, err}) {
+      if (fd >= 0) close(fd);
+    }
+    return process;
+  }
+  const std::string where = directory.string();
   process.pid = fork();
   if (process.pid == 0) {
     const auto moveTo = [](int fd, int target) {
