@@ -55,10 +55,11 @@ build)
 lint)
   deb=$(package_file)
   # Errors, warnings, and the informational tags too: none is expected.
-  lint_out=$(lintian --info --display-info --fail-on error,warning "$deb" 2>&1 |
-    grep -v '^running with root privileges' || true)
+  lint_status=0
+  lint_out=$(lintian --info --display-info --fail-on error,warning "$deb" 2>&1) || lint_status=$?
+  lint_out=$(grep -v '^running with root privileges' <<<"$lint_out" || true)
   if [ -n "$lint_out" ]; then fail "lintian says:"$'\n'"$lint_out"; fi
-  lintian --fail-on error,warning "$deb" >/dev/null 2>&1 || fail "lintian exits with failure"
+  [ "$lint_status" -eq 0 ] || fail "lintian exits with failure"
 
   desktop=$root/usr/share/applications/$app_id.desktop
   out=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $out"
@@ -71,15 +72,18 @@ lint)
   out=$(appstreamcli validate-tree --no-net --no-color "$root" 2>&1) ||
     fail "appstreamcli validate-tree: $out"
 
+  man_warnings=$(mktemp "${TMPDIR:-/tmp}/quor-package-test-XXXXXX")
+  trap 'rm -f "$man_warnings"' EXIT
   for page in "$root"/usr/share/man/man1/quor-appgen-replay.1.gz \
     "$root"/usr/share/man/man6/quor-appgen.6.gz; do
     out=$(zcat "$page" | groff -ww -z -man 2>&1) || fail "groff on $page: $out"
     [ -z "$out" ] || fail "groff warns on $(basename "$page"): $out"
-    out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null) ||
-      fail "man -l $page fails: $out"
+    # The text for the sections below, the warnings apart.
+    text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>"$man_warnings") ||
+      fail "man -l $page fails: $(cat "$man_warnings")"
+    out=$(cat "$man_warnings")
     [ -z "$out" ] || fail "man -l warns on $(basename "$page"): $out"
     # Every section a reader looks for is there.
-    text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -E UTF-8 -l "$page" 2>/dev/null)
     for section in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" "SEE ALSO"; do
       grep -q "^$section" <<<"$text" || fail "$(basename "$page") has no $section section"
     done
