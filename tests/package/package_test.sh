@@ -2,20 +2,21 @@
 # The Debian package as a user receives it: built by scripts/package, unpacked into a scratch
 # root with dpkg-deb -x, and checked there.
 #
-#   package_test.sh CHECK SOURCE_DIR BUILD_DIR WORK_DIR VERSION APP_ID [REPLAY]
+#   package_test.sh CHECK SOURCE_DIR BUILD_DIR WORK_DIR VERSION APP_ID ICON_SIZES [REPLAY]
 #
 # CHECK is one of
 #   build      make the package into WORK_DIR and unpack it into WORK_DIR/root (the others
 #              need this first)
 #   lint       lintian, desktop-file-validate, appstreamcli and the manual pages' rendering
 #   layout     every file where the desktop and the system expect it, one version everywhere,
-#              hardened binaries that name nothing of this machine
+#              hardened binaries that name nothing of this machine; an icon of each of the
+#              ICON_SIZES ("16 22 ...") in pixels
 #   installed  the installed programs run from a copy of the root with the source and build
 #              trees hidden: --help, --version, and a saved application byte for byte as the
 #              build tree's replay tool (REPLAY) saves it
 set -euo pipefail
 
-check=$1 source_dir=$2 build_dir=$3 work=$4 version=$5 app_id=$6 replay=${7:-}
+check=$1 source_dir=$2 build_dir=$3 work=$4 version=$5 app_id=$6 icon_sizes=$7 replay=${8:-}
 root=$work/root
 failures=0
 
@@ -110,7 +111,7 @@ layout)
   exec_program=$(desktop_key "$desktop" Exec | awk '{ print $1 }')
   [ -x "$root/usr/bin/$exec_program" ] || fail "Exec=$exec_program is not in usr/bin"
   icon=$(desktop_key "$desktop" Icon)
-  for size in 16 22 24 32 48 64 128 256; do
+  for size in $icon_sizes; do
     png=$root/usr/share/icons/hicolor/${size}x${size}/apps/$icon.png
     if [ -f "$png" ]; then
       expect_equal "$(basename "$(dirname "$(dirname "$png")")") icon" "$(png_header "$png")" \

@@ -60,7 +60,7 @@ TEST(DesktopIcons, EverySizeShowsTheSameSharpPicture) {
   }
   EXPECT_GE(colours.size(), 2u);
 
-  for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+  for (int size : {QUOR_ICON_SIZES}) {
     SCOPED_TRACE(size);
     Rgba icon;
     ASSERT_TRUE(ReadRgba(IconPath(size), icon));
