@@ -3,7 +3,6 @@
 // must reach the title screen exactly as the installed replay tool shoots it, tell the desktop
 // the window class its desktop entry names, and end on the close button.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/wait.h>
 
 #include <filesystem>
@@ -83,13 +82,11 @@ std::vector<unsigned long> NetWmIcon(Display* display, ::Window window) {
 // The 64x64 icon the package installs, in _NET_WM_ICON's form.
 std::vector<unsigned long> InstalledIcon(const std::string& name) {
   const fs::path path = kRoot / "usr/share/icons/hicolor/64x64/apps" / (name + ".png");
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_file(&png, path.c_str()) == 0) return {};
-  png.format = PNG_FORMAT_RGBA;
-  std::vector<unsigned char> rgba(PNG_IMAGE_SIZE(png));
-  if (png_image_finish_read(&png, nullptr, rgba.data(), 0, nullptr) == 0) return {};
-  std::vector<unsigned long> icon = {png.width, png.height};
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;
+  if (!ReadRgbaPng(path.string(), width, height, rgba)) return {};
+  std::vector<unsigned long> icon = {static_cast<unsigned long>(width),
+                                     static_cast<unsigned long>(height)};
   for (std::size_t i = 0; i < rgba.size(); i += 4) {
     icon.push_back(static_cast<unsigned long>(rgba[i + 3]) << 24 |
                    static_cast<unsigned long>(rgba[i]) << 16 |
