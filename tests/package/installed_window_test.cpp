@@ -27,6 +27,7 @@ namespace fs = std::filesystem;
 using window_test::Fit;
 using window_test::kTitle;
 using window_test::Now;
+using window_test::Process;
 using window_test::Rect;
 using window_test::Redirect;
 using window_test::RootShot;
@@ -112,17 +113,17 @@ class InstalledWindowTest : public window_test::XSessionTest {
     if (display_ != nullptr) XCloseDisplay(display_);
   }
 
-  // The picture the installed replay tool takes of the title screen.
+  // The picture the installed replay tool takes of the title screen, with the script the
+  // icons are cut from.
   void ShootTitle(IndexedImage& shot) {
     const fs::path directory = scratch_.path() / "replay";
     fs::create_directories(directory);
-    WriteWholeFile(directory / "title.replay", "shot title.png\nkey Esc\n");
-    const std::string replay = (kRoot / "usr/bin/quor-appgen-replay").string();
-    ASSERT_EQ(RunCommand({"sh", "-c",
-                          "cd '" + directory.string() + "' && exec '" + replay +
-                              "' title.replay >/dev/null 2>&1"},
-                         {}),
-              0);
+    Process replay = window_test::Start(
+        {(kRoot / "usr/bin/quor-appgen-replay").string(), QUOR_TITLE_SHOT_SCRIPT}, directory, {},
+        {}, Redirect{});
+    const int status = window_test::WaitForExit(replay, 30);
+    window_test::Kill(replay);  // when it outlived the wait
+    ASSERT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
     ASSERT_TRUE(ReadIndexedPng((directory / "title.png").string(), shot));
   }
 
