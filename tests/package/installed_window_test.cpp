@@ -3,7 +3,6 @@
 // must reach the title screen exactly as the installed replay tool shoots it, tell the desktop
 // the window class its desktop entry names, and end on the close button.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/wait.h>
 
 #include <filesystem>
@@ -28,6 +27,7 @@ namespace fs = std::filesystem;
 using window_test::Fit;
 using window_test::kTitle;
 using window_test::Now;
+using window_test::Process;
 using window_test::Rect;
 using window_test::Redirect;
 using window_test::RootShot;
@@ -83,13 +83,11 @@ std::vector<unsigned long> NetWmIcon(Display* display, ::Window window) {
 // The 64x64 icon the package installs, in _NET_WM_ICON's form.
 std::vector<unsigned long> InstalledIcon(const std::string& name) {
   const fs::path path = kRoot / "usr/share/icons/hicolor/64x64/apps" / (name + ".png");
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_file(&png, path.c_str()) == 0) return {};
-  png.format = PNG_FORMAT_RGBA;
-  std::vector<unsigned char> rgba(PNG_IMAGE_SIZE(png));
-  if (png_image_finish_read(&png, nullptr, rgba.data(), 0, nullptr) == 0) return {};
-  std::vector<unsigned long> icon = {png.width, png.height};
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;
+  if (!ReadRgbaPng(path.string(), width, height, rgba)) return {};
+  std::vector<unsigned long> icon = {static_cast<unsigned long>(width),
+                                     static_cast<unsigned long>(height)};
   for (std::size_t i = 0; i < rgba.size(); i += 4) {
     icon.push_back(static_cast<unsigned long>(rgba[i + 3]) << 24 |
                    static_cast<unsigned long>(rgba[i]) << 16 |
@@ -115,17 +113,17 @@ class InstalledWindowTest : public window_test::XSessionTest {
     if (display_ != nullptr) XCloseDisplay(display_);
   }
 
-  // The picture the installed replay tool takes of the title screen.
+  // The picture the installed replay tool takes of the title screen, with the script the
+  // icons are cut from.
   void ShootTitle(IndexedImage& shot) {
     const fs::path directory = scratch_.path() / "replay";
     fs::create_directories(directory);
-    WriteWholeFile(directory / "title.replay", "shot title.png\nkey Esc\n");
-    const std::string replay = (kRoot / "usr/bin/quor-appgen-replay").string();
-    ASSERT_EQ(RunCommand({"sh", "-c",
-                          "cd '" + directory.string() + "' && exec '" + replay +
-                              "' title.replay >/dev/null 2>&1"},
-                         {}),
-              0);
+    Process replay = window_test::Start(
+        {(kRoot / "usr/bin/quor-appgen-replay").string(), QUOR_TITLE_SHOT_SCRIPT}, directory, {},
+        {}, Redirect{});
+    const int status = window_test::WaitForExit(replay, 30);
+    window_test::Kill(replay);  // when it outlived the wait
+    ASSERT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
     ASSERT_TRUE(ReadIndexedPng((directory / "title.png").string(), shot));
   }
 

@@ -2,20 +2,21 @@
 # The Debian package as a user receives it: built by scripts/package, unpacked into a scratch
 # root with dpkg-deb -x, and checked there.
 #
-#   package_test.sh CHECK SOURCE_DIR BUILD_DIR WORK_DIR VERSION APP_ID [REPLAY]
+#   package_test.sh CHECK SOURCE_DIR BUILD_DIR WORK_DIR VERSION APP_ID ICON_SIZES [REPLAY]
 #
 # CHECK is one of
 #   build      make the package into WORK_DIR and unpack it into WORK_DIR/root (the others
 #              need this first)
 #   lint       lintian, desktop-file-validate, appstreamcli and the manual pages' rendering
 #   layout     every file where the desktop and the system expect it, one version everywhere,
-#              hardened binaries that name nothing of this machine
+#              hardened binaries that name nothing of this machine; an icon of each of the
+#              ICON_SIZES ("16 22 ...") in pixels
 #   installed  the installed programs run from a copy of the root with the source and build
 #              trees hidden: --help, --version, and a saved application byte for byte as the
 #              build tree's replay tool (REPLAY) saves it
 set -euo pipefail
 
-check=$1 source_dir=$2 build_dir=$3 work=$4 version=$5 app_id=$6 replay=${7:-}
+check=$1 source_dir=$2 build_dir=$3 work=$4 version=$5 app_id=$6 icon_sizes=$7 replay=${8:-}
 root=$work/root
 failures=0
 
@@ -55,10 +56,11 @@ build)
 lint)
   deb=$(package_file)
   # Errors, warnings, and the informational tags too: none is expected.
-  lint_out=$(lintian --info --display-info --fail-on error,warning "$deb" 2>&1 |
-    grep -v '^running with root privileges' || true)
+  lint_status=0
+  lint_out=$(lintian --info --display-info --fail-on error,warning "$deb" 2>&1) || lint_status=$?
+  lint_out=$(grep -v '^running with root privileges' <<<"$lint_out" || true)
   if [ -n "$lint_out" ]; then fail "lintian says:"$'\n'"$lint_out"; fi
-  lintian --fail-on error,warning "$deb" >/dev/null 2>&1 || fail "lintian exits with failure"
+  [ "$lint_status" -eq 0 ] || fail "lintian exits with failure"
 
   desktop=$root/usr/share/applications/$app_id.desktop
   out=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $out"
@@ -71,15 +73,18 @@ lint)
   out=$(appstreamcli validate-tree --no-net --no-color "$root" 2>&1) ||
     fail "appstreamcli validate-tree: $out"
 
+  man_warnings=$(mktemp "${TMPDIR:-/tmp}/quor-package-test-XXXXXX")
+  trap 'rm -f "$man_warnings"' EXIT
   for page in "$root"/usr/share/man/man1/quor-appgen-replay.1.gz \
     "$root"/usr/share/man/man6/quor-appgen.6.gz; do
     out=$(zcat "$page" | groff -ww -z -man 2>&1) || fail "groff on $page: $out"
     [ -z "$out" ] || fail "groff warns on $(basename "$page"): $out"
-    out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null) ||
-      fail "man -l $page fails: $out"
+    # The text for the sections below, the warnings apart.
+    text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>"$man_warnings") ||
+      fail "man -l $page fails: $(cat "$man_warnings")"
+    out=$(cat "$man_warnings")
     [ -z "$out" ] || fail "man -l warns on $(basename "$page"): $out"
     # Every section a reader looks for is there.
-    text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -E UTF-8 -l "$page" 2>/dev/null)
     for section in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" "SEE ALSO"; do
       grep -q "^$section" <<<"$text" || fail "$(basename "$page") has no $section section"
     done
@@ -106,7 +111,7 @@ layout)
   exec_program=$(desktop_key "$desktop" Exec | awk '{ print $1 }')
   [ -x "$root/usr/bin/$exec_program" ] || fail "Exec=$exec_program is not in usr/bin"
   icon=$(desktop_key "$desktop" Icon)
-  for size in 16 22 24 32 48 64 128 256; do
+  for size in $icon_sizes; do
     png=$root/usr/share/icons/hicolor/${size}x${size}/apps/$icon.png
     if [ -f "$png" ]; then
       expect_equal "$(basename "$(dirname "$(dirname "$png")")") icon" "$(png_header "$png")" \

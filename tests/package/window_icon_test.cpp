@@ -1,7 +1,6 @@
 // The icons cut from the title screen at build time: the window's own icon is the desktop's
 // 64x64 icon, and every size shows the same sharp picture of the title's word.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstring>
 #include <set>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "icon/window_icon.h"
+#include "support/png_image.h"
 
 namespace {
 
@@ -19,18 +19,13 @@ struct Rgba {
 };
 
 bool ReadRgba(const std::string& path, Rgba& image) {
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_file(&png, path.c_str()) == 0) return false;
-  image.format = (png.format & PNG_FORMAT_FLAG_COLOR) && (png.format & PNG_FORMAT_FLAG_ALPHA) &&
-                         !(png.format & PNG_FORMAT_FLAG_COLORMAP)
+  png_uint_32 stored = 0;
+  if (!ReadRgbaPng(path, image.width, image.height, image.bytes, &stored)) return false;
+  image.format = (stored & PNG_FORMAT_FLAG_COLOR) && (stored & PNG_FORMAT_FLAG_ALPHA) &&
+                         !(stored & PNG_FORMAT_FLAG_COLORMAP)
                      ? "rgba"
                      : "other";
-  png.format = PNG_FORMAT_RGBA;
-  image.width = static_cast<int>(png.width);
-  image.height = static_cast<int>(png.height);
-  image.bytes.resize(PNG_IMAGE_SIZE(png));
-  return png_image_finish_read(&png, nullptr, image.bytes.data(), 0, nullptr) != 0;
+  return true;
 }
 
 std::string IconPath(int size) {
@@ -60,7 +55,7 @@ TEST(DesktopIcons, EverySizeShowsTheSameSharpPicture) {
   }
   EXPECT_GE(colours.size(), 2u);
 
-  for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+  for (int size : {QUOR_ICON_SIZES}) {
     SCOPED_TRACE(size);
     Rgba icon;
     ASSERT_TRUE(ReadRgba(IconPath(size), icon));

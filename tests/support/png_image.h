@@ -1,4 +1,5 @@
-// Reads back the indexed PNG shots of the replay tool, for checks on what the applicant saw.
+// Reads back the indexed PNG shots of the replay tool, for checks on what the applicant saw,
+// and any PNG as RGBA, for the icons.
 #pragma once
 
 #include <png.h>
@@ -54,4 +55,20 @@ inline bool ReadIndexedPng(const std::string& path, IndexedImage& image) {
   png_destroy_read_struct(&png, &info, nullptr);
   std::fclose(file);
   return true;
+}
+
+// Any PNG as 8-bit RGBA, four bytes a pixel, row-major; storedFormat, when given, gets the
+// format the file holds as libpng's PNG_FORMAT_FLAG_ bits. Returns false when the file is
+// missing or not a PNG.
+inline bool ReadRgbaPng(const std::string& path, int& width, int& height,
+                        std::vector<uint8_t>& bytes, png_uint_32* storedFormat = nullptr) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&png, path.c_str()) == 0) return false;
+  if (storedFormat != nullptr) *storedFormat = png.format;
+  png.format = PNG_FORMAT_RGBA;
+  width = static_cast<int>(png.width);
+  height = static_cast<int>(png.height);
+  bytes.resize(PNG_IMAGE_SIZE(png));
+  return png_image_finish_read(&png, nullptr, bytes.data(), 0, nullptr) != 0;
 }
