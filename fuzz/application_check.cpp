@@ -2,12 +2,11 @@
 
 #include <vector>
 
+#include "form/roles.h"
+
 namespace fuzz {
 
 namespace {
-
-constexpr std::string_view kRoleWords[7] = {"",        "ARTIST", "WRITER", "CODER",
-                                            "COURIER", "DISTRO", "TRACKER"};
 
 // The accepted sets as the editor lets them through: it turns letters into capitals before it
 // tests a set, so no small letter can ever reach an answer.
@@ -88,13 +87,13 @@ struct Reader {
 }  // namespace
 
 std::string ApplicationFileNameFor(int16_t role) {
-  if (role < 1 || role > 6) return {};
-  return std::string(kRoleWords[role]) + ".app";
+  if (!form::IsRole(role)) return {};
+  return std::string(form::RoleTable[role].fileWord) + ".app";
 }
 
 std::string ApplicationFileProblem(std::string_view file, int16_t role, const platform::Date& date,
                                    const form::FormState* answers) {
-  if (role < 1 || role > 6) return "no role " + Number(role);
+  if (!form::IsRole(role)) return "no role " + Number(role);
   Reader in;
   // Every line ends in CR LF and neither byte occurs anywhere else.
   std::size_t start = 0;
@@ -115,7 +114,7 @@ std::string ApplicationFileProblem(std::string_view file, int16_t role, const pl
   const bool check = answers != nullptr;
   const form::GeneralAnswers empty{};
   const form::GeneralAnswers& general = check ? answers->GeneralAnswers : empty;
-  const std::string_view word = kRoleWords[role];
+  const std::string_view word = form::RoleTable[role].fileWord;
   const std::string rule(77, '\xC4');
   const std::string dots(77, '\xFA');
 
@@ -159,7 +158,7 @@ std::string ApplicationFileProblem(std::string_view file, int16_t role, const pl
   in.Expect(dots);
   in.Expect("");
 
-  const form::QuestionTable& questions = form::RoleQuestions[role];
+  const form::QuestionTable& questions = form::RoleQuestions(role);
   for (int k = 1; k <= 14; ++k) {
     if (k <= 11) in.Expect(Lower(questions.rows[k].prompt.View()));
     const std::string_view accepted = k == 2 || k == 5 ? kDigits : kAnswer;

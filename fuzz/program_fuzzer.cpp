@@ -3,14 +3,14 @@
 // no sanitizer report, leave no stray file, and any application file it wrote must be well
 // formed and hold exactly the answers the form ended with.
 //
-// The first byte sets the scene: bits 0-2 choose a role at once (0..5 for roles 1..6, so that
-// most inputs reach the form; 6 and 7 leave the role menu to the bytes), bits 3-4 put a fault
-// into the file calls (none, a create refused once, the disk full after a number of bytes
-// given by the next byte, a close that fails once), bit 5 runs without a mouse driver, bit 6
-// puts earlier application files in the directory, bit 7 makes the names symbolic links to
-// another file instead. Both bits together put earlier files there and make the machine fail:
-// the next byte 0 refuses the back buffer, 1..255 makes that console write and every later
-// one fail. Every later byte starts one event:
+// The first byte sets the scene: bits 0-2 choose a role at once (n for role n + 1, so that
+// most inputs reach the form; a value past the roles, 7 always, leaves the role menu to the
+// bytes), bits 3-4 put a fault into the file calls (none, a create refused once, the disk full
+// after a number of bytes given by the next byte, a close that fails once), bit 5 runs without
+// a mouse driver, bit 6 puts earlier application files in the directory, bit 7 makes the names
+// symbolic links to another file instead. Both bits together put earlier files there and make
+// the machine fail: the next byte 0 refuses the back buffer, 1..255 makes that console write
+// and every later one fail. Every later byte starts one event:
 //   0x00..0x1F  a key from a table of the keys that move around the form and answer prompts
 //   0x20..0x7E  that printable character
 //   0x7F        a burst: the next byte gives 1..32, then that many keys typed ahead at once
@@ -38,6 +38,7 @@
 #include "application_check.h"
 #include "form/form_model.h"
 #include "form/loop_variables.h"
+#include "form/roles.h"
 #include "form/row_geometry.h"
 #include "platform/headless/headless_machine.h"
 #include "platform/headless/replay.h"
@@ -220,7 +221,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size == 0) return -1;
   Bytes in{data, size};
   const uint8_t setup = in.Next();
-  const int prefixRole = (setup & 7) < 6 ? (setup & 7) + 1 : 0;
+  static_assert(form::kRoleCount <= 7, "the scene's value 7 leaves the role menu to the bytes");
+  const int prefixRole = (setup & 7) < form::kRoleCount ? (setup & 7) + 1 : 0;
   const int fileFault = (setup >> 3) & 3;
   const bool mouse = (setup & 0x20) == 0;
   const bool machineFault = (setup & 0xC0) == 0xC0;
@@ -239,7 +241,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (chdir(scene.scratch.c_str()) != 0) Fault("cannot enter " + scene.scratch);
   Empty();
   if (links) WriteWhole("elsewhere.txt", kElsewhere);
-  for (int16_t role = 1; role <= 6; ++role) {
+  for (int16_t role = 1; role <= form::kRoleCount; ++role) {
     const std::string name = fuzz::ApplicationFileNameFor(role);
     if (links) {
       if (symlink("elsewhere.txt", name.c_str()) != 0) Fault("cannot link " + name);
@@ -300,7 +302,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       continue;
     }
     bool applicationName = false;
-    for (int16_t r = 1; r <= 6; ++r) {
+    for (int16_t r = 1; r <= form::kRoleCount; ++r) {
       applicationName = applicationName || name == fuzz::ApplicationFileNameFor(r);
     }
     if (!applicationName || (!earlier && !links && name != saved)) {

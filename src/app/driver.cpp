@@ -6,6 +6,7 @@
 #include "form/form_model.h"
 #include "form/loop_variables.h"
 #include "form/page_interaction.h"
+#include "form/roles.h"
 #include "input/mouse.h"
 #include "output/application_file.h"
 #include "output/closing.h"
@@ -58,8 +59,9 @@ void ShowTitle() {
   vga::HighlightRegion(1);
   vga::FadeInHighlight();
   vga::DrawText(vga::kBandBlue, "QUOR APPLICATION GENERATOR", 50, 55);
-  for (int role = 1; role <= 6; ++role) {
-    vga::DrawText(vga::kTextWhite, RoleTable[role].name, RoleTable[role].x, RoleTable[role].y);
+  for (int16_t role = 1; role <= form::kRoleCount; ++role) {
+    const form::RoleEntry& entry = form::RoleTable[role];
+    vga::DrawText(vga::kTextWhite, entry.name, entry.x, entry.y);
   }
   vga::DrawText(vga::kBandBlue, "KESTRIM [QUOR]", 205, 140);
 }
@@ -72,7 +74,7 @@ void OpenForm() {
   vga::HighlightRegion(2);
   vga::FadeInHighlight();
   std::string heading = "QUOR ";
-  heading.append(form::RoleNames[form::Loop.ChosenRole]).append(" APPLICATION");
+  heading.append(form::RoleTable[form::Loop.ChosenRole].name).append(" APPLICATION");
   vga::DrawText(vga::kHeadingWhite, heading, 10, 11);
   vga::DrawRule(17);
 }
@@ -171,8 +173,7 @@ void MainSequence() {
   form::Loop.CurrentPage = 1;
   RoleMenu(form::Loop.Selection);
   form::Loop.ChosenRole = form::Loop.Selection;
-  if (form::Loop.ChosenRole >= 1 && form::Loop.ChosenRole <= 6)
-    form::ChooseRoleQuestions(form::Loop.ChosenRole);
+  form::ChooseRoleQuestions(form::Loop.ChosenRole);
   input::MouseHide();
   vga::CopyBuffer(vga::BackBuffer(), vga::Screen());
   if (form::Loop.Selection > 0) OpenForm();

@@ -1,7 +1,7 @@
 #include "app/role_menu.h"
 
-#include "form/form_model.h"
 #include "form/loop_variables.h"
+#include "form/roles.h"
 #include "input/mouse.h"
 #include "platform/platform.h"
 #include "vga/font.h"
@@ -10,25 +10,36 @@
 
 namespace app {
 
-constexpr RoleEntry RoleTable[7] = {
-    {"", 0, 0},
-    {form::RoleNames[1], 140, 75},
-    {form::RoleNames[2], 140, 84},
-    {form::RoleNames[3], 141, 93},
-    {form::RoleNames[4], 137, 102},
-    {form::RoleNames[5], 129, 111},
-    {form::RoleNames[6], 137, 120},
-};
-
 RoleMenuState RoleMenuVariables;
 
 namespace {
 
+using form::kRoleCount;
+using form::RoleEntry;
+using form::RoleTable;
+
+// A role's bar, around its name at (x, y): rows y - 1 to y + 7, these columns.
 constexpr int16_t kBarLeft = 100;
 constexpr int16_t kBarRight = 215;
-// From role 1's bar top to role 6's bar bottom.
-constexpr uint8_t kMenuTop = 74;
-constexpr uint8_t kMenuBottom = 127;
+constexpr int16_t BarTop(const RoleEntry& entry) {
+  return static_cast<int16_t>(entry.y - 1);
+}
+constexpr int16_t BarBottom(const RoleEntry& entry) {
+  return static_cast<int16_t>(entry.y + 7);
+}
+
+// Hiding the pointer takes the bars as one span of rows, from the first role's top to the last
+// one's bottom, on the screen, where the pointer test's 8 bits of y reach.
+static_assert(
+    [] {
+      for (int16_t role = 1; role < kRoleCount; ++role) {
+        if (BarTop(RoleTable[role + 1]) != BarBottom(RoleTable[role]) + 1) return false;
+      }
+      return BarTop(RoleTable[1]) >= 0 && BarBottom(RoleTable[kRoleCount]) < 200;
+    }(),
+    "the bars of neighbouring roles touch, top to bottom in role order, on the screen");
+constexpr uint8_t kMenuTop = BarTop(RoleTable[1]);
+constexpr uint8_t kMenuBottom = BarBottom(RoleTable[kRoleCount]);
 
 constexpr uint8_t kBarColour = vga::kBandBlue;
 constexpr uint8_t kNameColour = vga::kTextWhite;
@@ -37,7 +48,7 @@ bool HitTest(int16_t role) {
   const RoleEntry& entry = RoleTable[role];
   const uint8_t y = static_cast<uint8_t>(form::Loop.Mouse.y);
   const uint8_t column = static_cast<uint8_t>(form::Loop.Mouse.x >> 1);
-  return y >= entry.y - 1 && y <= entry.y + 7 && column >= kBarLeft && column <= kBarRight;
+  return y >= BarTop(entry) && y <= BarBottom(entry) && column >= kBarLeft && column <= kBarRight;
 }
 
 // Only the menu's rows are tested, whatever the x: the pointer is hidden for any redraw that
@@ -51,15 +62,13 @@ bool PointerOnMenuRows() {
 
 void DrawRoleBar(int16_t role) {
   const RoleEntry& entry = RoleTable[role];
-  vga::FillRectangle(kBarLeft, static_cast<int16_t>(entry.y - 1), kBarRight,
-                     static_cast<int16_t>(entry.y + 7), kBarColour);
+  vga::FillRectangle(kBarLeft, BarTop(entry), kBarRight, BarBottom(entry), kBarColour);
   vga::DrawText(kNameColour, entry.name, entry.x, entry.y);
 }
 
 void EraseRoleBar(int16_t role) {
   const RoleEntry& entry = RoleTable[role];
-  vga::RepaintFromBackdrop(kBarLeft, static_cast<int16_t>(entry.y - 1), kBarRight,
-                           static_cast<int16_t>(entry.y + 7), true);
+  vga::RepaintFromBackdrop(kBarLeft, BarTop(entry), kBarRight, BarBottom(entry), true);
   vga::DrawText(kNameColour, entry.name, entry.x, entry.y);
 }
 
@@ -86,16 +95,16 @@ void RoleMenu(int16_t& selection) {
         if (d.LastKey == platform::kExtendedKey) {
           d.LastKey = platform::ReadKey();
           if (d.LastKey == platform::kUpKey) {
-            selection = selection <= 1 ? 6 : static_cast<int16_t>(selection - 1);
+            selection = selection <= 1 ? kRoleCount : static_cast<int16_t>(selection - 1);
           } else if (d.LastKey == platform::kDownKey) {
-            selection = selection >= 6 ? 1 : static_cast<int16_t>(selection + 1);
+            selection = selection >= kRoleCount ? 1 : static_cast<int16_t>(selection + 1);
           }
         }
       }
       d.LastMouseX = mouse.x;
       d.LastMouseY = mouse.y;
       // A pointer resting on a bar outvotes Up and Down.
-      for (int16_t role = 1; role <= 6; ++role) {
+      for (int16_t role = 1; role <= kRoleCount; ++role) {
         if (HitTest(role)) selection = role;
       }
       if (selection != d.PrevSelection) {

@@ -1,5 +1,7 @@
 #include "form/form_model.h"
 
+#include "form/roles.h"
+
 namespace form {
 
 FormState Form;
@@ -13,7 +15,7 @@ void ResetGeneralAnswers() {
 }
 
 void ChooseRoleQuestions(int16_t role) {
-  if (role >= 1 && role <= 6) Form.ActiveRoleQuestions = RoleQuestions[role];
+  if (IsRole(role)) Form.ActiveRoleQuestions = RoleQuestions(role);
 }
 
 namespace {

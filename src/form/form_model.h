@@ -26,6 +26,13 @@ struct QuestionTable {
   Question rows[kTableRows + 1];
 };
 
+constexpr Question Ask(std::string_view prompt, uint8_t maxLength) {
+  // A prompt that did not fit would be cut silently on the screen and in the file; failing the
+  // constant evaluation turns that into a build error instead.
+  if (prompt.size() > 70) throw "prompt longer than 70 characters";
+  return Question{MakeText<70>(prompt), maxLength};
+}
+
 // The answers of page 1, in the order of its rows. Every text holds 40 characters even where
 // the row's maxLength is smaller.
 struct GeneralAnswers {
@@ -55,12 +62,7 @@ struct RoleAnswers {
 // Every text empty, age 0, sysopFlag 'N'.
 extern const GeneralAnswers GeneralAnswersTemplate;
 extern const QuestionTable GeneralQuestions;
-// Indexed by role 1..6; entry 0 is unused. A role's name, as the menu and the form's heading
-// show it, stands beside its questions.
-extern const QuestionTable RoleQuestions[7];
-inline constexpr std::string_view RoleNames[7] = {
-    "", "ARTIST", "WRITER", "CODER", "COURIER", "DISTRO SITE", "TRACKER",
-};
+// The roles' tables are in form/roles.h, with the rest of what each role brings.
 
 // The working records. All zero at program start, as the program relies on: empty texts,
 // age 0, sysopFlag 0 until the template is copied in, and an ActiveRoleQuestions of empty
@@ -79,8 +81,8 @@ void ResetFormState();
 
 // Start-up: the template over the working GeneralAnswers.
 void ResetGeneralAnswers();
-// After the role menu: all 15 rows of RoleQuestions[role] over ActiveRoleQuestions. A role
-// outside 1..6 copies nothing.
+// After the role menu: all 15 rows of the role's RoleQuestions over ActiveRoleQuestions. 0, or
+// any other number that is not a role, copies nothing.
 void ChooseRoleQuestions(int16_t role);
 
 // True while the form holds answers (any differs from the template) that no successful save

@@ -1,6 +1,7 @@
 #include "output/application_file.h"
 
 #include "form/form_model.h"
+#include "form/roles.h"
 #include "platform/platform.h"
 
 namespace output {
@@ -35,9 +36,8 @@ std::string LastFileError() {
 }  // namespace
 
 std::string_view RoleWord(int16_t role) {
-  if (role < 1 || role > 6) return {};
-  if (role == 5) return "DISTRO";
-  return form::RoleNames[role];
+  if (!form::IsRole(role)) return {};
+  return form::RoleTable[role].fileWord;
 }
 
 std::string ApplicationFileName(int16_t role) {

@@ -8,8 +8,8 @@
 
 namespace output {
 
-// The role's name as the role menu spells it, but "DISTRO" for role 5, whose name holds a
-// space; empty for a role outside 1..6.
+// The role's file word (form/roles.h), such as "DISTRO" for DISTRO SITE, whose name holds a
+// space; empty for a number that is not a role.
 std::string_view RoleWord(int16_t role);
 // The role word followed by ".app", such as "CODER.app"; no directory, so it lands in the
 // current one.

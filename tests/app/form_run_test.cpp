@@ -9,6 +9,7 @@
 
 #include "app/driver.h"
 #include "form/loop_variables.h"
+#include "form/roles.h"
 #include "platform/headless/headless_machine.h"
 #include "platform/headless/replay.h"
 #include "support/file_text.h"
@@ -56,17 +57,17 @@ TEST_F(FormRunTest, DistroSiteWithThePointerAndADetourThroughThePrompt) {
 // Every row of both pages typed well past its length: the files, checked by hand, show each
 // role's own heading and questions and every answer cut at its row's length.
 TEST_F(FormRunTest, EveryRoleAsksItsQuestionsAndCutsEachAnswerAtItsLength) {
-  const char* names[] = {"", "ARTIST", "WRITER", "CODER", "COURIER", "DISTRO", "TRACKER"};
-  for (int role = 1; role <= 6; ++role) {
-    SCOPED_TRACE(names[role]);
+  for (int16_t role = 1; role <= form::kRoleCount; ++role) {
+    const std::string word(form::RoleTable[role].fileWord);
+    SCOPED_TRACE(word);
     std::string script;
     for (int i = 1; i < role; ++i) script += "key Down\n";
     script += "key Enter\n" + TestData("every-answer-full.script");
     const auto result = Run(script);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.left, 0);
-    const std::string name = std::string(names[role]) + ".app";
-    EXPECT_EQ(ReadWholeFile(name), TestData(std::string(names[role]) + "-full.app.expected"));
+    const std::string name = word + ".app";
+    EXPECT_EQ(ReadWholeFile(name), TestData(word + "-full.app.expected"));
     EXPECT_EQ(DirectoryNames(directory.path()), std::vector<std::string>{name});
     std::filesystem::remove(name);
   }

@@ -7,6 +7,7 @@
 
 #include "app/driver.h"
 #include "form/loop_variables.h"
+#include "form/roles.h"
 #include "platform/headless/headless_machine.h"
 #include "platform/headless/replay.h"
 #include "support/scratch_directory.h"
@@ -16,8 +17,18 @@
 
 namespace {
 
+using form::kRoleCount;
+using form::RoleTable;
 using headless::Lines;
 using headless::Steps;
+
+// The rows of the first role's bar top and the last role's bar bottom: the menu's span.
+const int kFirstBarTop = RoleTable[1].y - 1;
+const int kLastBarBottom = RoleTable[kRoleCount].y + 7;
+
+std::string Pointer(int x, int y) {
+  return "mouse " + std::to_string(x) + " " + std::to_string(y) + "\n";
+}
 
 class RoleMenuTest : public ::testing::Test {
  protected:
@@ -33,7 +44,7 @@ TEST_F(RoleMenuTest, TheRoleTheMenuEndsWith) {
     int role;
     bool mouse = true;
   } cases[] = {
-      {"Up from the first role wraps to the last", Lines("key Up\nkey Enter"), 6},
+      {"Up from the first role wraps to the last", Lines("key Up\nkey Enter"), kRoleCount},
       {"and Down back to the first", Lines("key Up\nkey Down\nkey Enter"), 1},
       {"Down moves one role", Lines("key Down\nkey Down\nkey Down\nkey Down\nkey Enter"), 5},
       {"other keys change nothing, H and P included",
@@ -57,12 +68,15 @@ TEST_F(RoleMenuTest, TheRoleTheMenuEndsWith) {
       {"a button held while moving onto a bar ends the menu there",
        Lines("mouse 20 20\npress left\nmouse 150 112"), 5},
       {"Esc wins over a held button", Lines("mouse 20 20\npress left\nkey Esc"), 0},
-      {"the last bar's bottom left corner", Lines("mouse 100 127\nclick left"), 6},
-      {"the first bar's top right corner", Lines("mouse 215 74\nclick left"), 1},
+      {"the last bar's bottom left corner", Lines(Pointer(100, kLastBarBottom) + "click left"),
+       kRoleCount},
+      {"the first bar's top right corner", Lines(Pointer(215, kFirstBarTop) + "click left"), 1},
       {"one beyond the bars on the right and the left",
        Lines("mouse 216 110\nclick left\nmouse 99 110\nclick left\nkey Esc"), 0},
       {"one below the last bar and one above the first",
-       Lines("mouse 150 128\nclick left\nmouse 150 73\nclick left\nkey Esc"), 0},
+       Lines(Pointer(150, kLastBarBottom + 1) + "click left\n" + Pointer(150, kFirstBarTop - 1) +
+             "click left\nkey Esc"),
+       0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include "form/roles.h"
 
 namespace {
 
@@ -79,15 +82,47 @@ TEST_F(FormModelTest, ChoosingARoleReplacesAllFifteenRows) {
   form::ChooseRoleQuestions(4);
   for (int r = 1; r <= 15; ++r) {
     EXPECT_EQ(Text(Form.ActiveRoleQuestions.rows[r].prompt.View()),
-              Text(form::RoleQuestions[4].rows[r].prompt.View()));
-    EXPECT_EQ(Form.ActiveRoleQuestions.rows[r].maxLength, form::RoleQuestions[4].rows[r].maxLength);
+              Text(form::RoleQuestions(4).rows[r].prompt.View()));
+    EXPECT_EQ(Form.ActiveRoleQuestions.rows[r].maxLength, form::RoleQuestions(4).rows[r].maxLength);
   }
   EXPECT_EQ(Form.ActiveRoleQuestions.rows[15].prompt.length, 0);
   EXPECT_EQ(Form.ActiveRoleQuestions.rows[15].maxLength, 70);
 
   form::ChooseRoleQuestions(0);
-  form::ChooseRoleQuestions(7);
+  form::ChooseRoleQuestions(form::kRoleCount + 1);
   EXPECT_EQ(Text(Form.ActiveRoleQuestions.rows[1].prompt.View()), "MODEM SPEED");
+}
+
+// The one place the roles are written out: what the applicant chooses from, the file each
+// role's application takes its name from, and where the menu shows the names. Everything else
+// takes them from the table.
+TEST(RoleTable, HoldsTheRolesAsTheApplicantSeesThem) {
+  const struct {
+    const char* name;
+    const char* fileWord;
+    int16_t x, y;
+    const char* firstQuestion;
+  } roles[] = {
+      {"ARTIST", "ARTIST", 140, 75, "TYPE OF ART (ANSI/ASCII,RIP,VGA)"},
+      {"WRITER", "WRITER", 140, 84, "TYPE OF WRITING (STORIES, POEMS, ETC.)"},
+      {"CODER", "CODER", 141, 93, "SPECIALTY (LOADERS/DEMOS/INTROS/ETC.)"},
+      {"COURIER", "COURIER", 137, 102, "MODEM SPEED"},
+      {"DISTRO SITE", "DISTRO", 129, 111, "BBS SOFTWARE"},
+      {"TRACKER", "TRACKER", 137, 120, "WHAT PROGRAM DO YOU USE TO WRITE YOUR SONGS?"},
+  };
+  ASSERT_EQ(form::kRoleCount, static_cast<int16_t>(std::size(roles)));
+  for (int16_t role = 1; role <= form::kRoleCount; ++role) {
+    const auto& want = roles[role - 1];
+    const form::RoleEntry& entry = form::RoleTable[role];
+    SCOPED_TRACE(want.name);
+    EXPECT_EQ(entry.name, want.name);
+    EXPECT_EQ(entry.fileWord, want.fileWord);
+    EXPECT_EQ(entry.x, want.x);
+    EXPECT_EQ(entry.y, want.y);
+    EXPECT_EQ(form::RoleQuestions(role).rows[1].prompt.View(), want.firstQuestion);
+  }
+  EXPECT_FALSE(form::IsRole(0));
+  EXPECT_FALSE(form::IsRole(form::kRoleCount + 1));
 }
 
 TEST(CharacterSets, AnswerCharsHoldsThePunctuationItNamesAndNothingElse) {

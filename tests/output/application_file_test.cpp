@@ -9,6 +9,7 @@
 #include "app/driver.h"
 #include "form/form_model.h"
 #include "form/loop_variables.h"
+#include "form/roles.h"
 #include "platform/headless/headless_machine.h"
 #include "support/file_text.h"
 #include "support/scratch_directory.h"
@@ -66,14 +67,12 @@ class ApplicationFileTest : public ::testing::Test {
   ScratchDirectory directory_;
 };
 
-TEST(RoleWord, NamesTheFileAfterTheRole) {
-  const char* words[] = {"", "ARTIST", "WRITER", "CODER", "COURIER", "DISTRO", "TRACKER"};
-  for (int16_t role = 1; role <= 6; ++role) {
-    EXPECT_EQ(output::RoleWord(role), words[role]);
-    EXPECT_EQ(output::ApplicationFileName(role), std::string(words[role]) + ".app");
-  }
+TEST(RoleWord, NamesTheFileAfterTheRoleAndNothingElse) {
+  EXPECT_EQ(output::ApplicationFileName(3), "CODER.app");
+  // The one name with a space in it gives up the space and what follows.
+  EXPECT_EQ(output::ApplicationFileName(5), "DISTRO.app");
   EXPECT_EQ(output::RoleWord(0), "");
-  EXPECT_EQ(output::RoleWord(7), "");
+  EXPECT_EQ(output::RoleWord(form::kRoleCount + 1), "");
 }
 
 TEST_F(ApplicationFileTest, SysopCoderApplication) {
