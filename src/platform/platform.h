@@ -1,8 +1,9 @@
 // The one interface through which the program reaches the machine. It is shaped after the PC
 // the program was written for: a VGA adapter with display memory and a 6-bit palette, the BIOS
 // keyboard with its one-byte reads, the interrupt 33h mouse driver, DOS files and the text
-// console. The window build (sdl/) and the headless machine (headless/) both implement it, so
-// everything above this folder runs unchanged on either.
+// console. Each machine implements it: the window (sdl/), the page in a browser (web/) and the
+// headless machine of the tests and the replay tool (headless/), so everything above this
+// folder runs unchanged on every one of them.
 #pragma once
 
 #include <cstddef>
