@@ -10,31 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/native_file_table.h"
 #include "platform/common/terminal_write.h"
 
 namespace platform {
 
 namespace {
-
-struct OpenFile {
-  bool open;
-  int fd;
-  std::string name;
-  std::string temporary;
-  bool writeFailed;
-};
-
-struct NativeFiles {
-  std::vector<OpenFile> files;
-  std::string errorText;
-  int error;
-};
-NativeFiles Files;
-
-void Fail(int error) {
-  Files.errorText = std::strerror(error);
-  Files.error = error;
-}
 
 std::string Directory(const std::string& name) {
   const std::size_t slash = name.rfind('/');
@@ -55,18 +36,6 @@ mode_t PlainCreateMode() {
   return 0666 & ~mask;
 }
 
-OpenFile* Find(FileHandle file) {
-  if (file < 0 || static_cast<std::size_t>(file) >= Files.files.size()) return nullptr;
-  OpenFile& entry = Files.files[static_cast<std::size_t>(file)];
-  return entry.open ? &entry : nullptr;
-}
-
-void Discard(OpenFile& entry) {
-  if (entry.fd >= 0) close(entry.fd);
-  unlink(entry.temporary.c_str());
-  entry = {};
-}
-
 // The rename is only durable once the directory itself is on the device. The file is in its
 // place already when this fails, so that is not a failed save.
 void SyncDirectory(const std::string& directory) {
@@ -78,16 +47,35 @@ void SyncDirectory(const std::string& directory) {
 
 }  // namespace
 
+NativeFileTable NativeFiles;
+
+void FailNativeFiles(int error) {
+  NativeFiles.errorText = std::strerror(error);
+  NativeFiles.error = error;
+}
+
+OpenNativeFile* FindNativeFile(FileHandle file) {
+  if (file < 0 || static_cast<std::size_t>(file) >= NativeFiles.files.size()) return nullptr;
+  OpenNativeFile& entry = NativeFiles.files[static_cast<std::size_t>(file)];
+  return entry.open ? &entry : nullptr;
+}
+
+void DiscardOpenNativeFile(OpenNativeFile& entry) {
+  if (entry.fd >= 0) close(entry.fd);
+  unlink(entry.temporary.c_str());
+  entry = {};
+}
+
 FileHandle CreateNativeFile(const char* name) {
   if (name == nullptr || *name == '\0') {
-    Fail(ENOENT);
+    FailNativeFiles(ENOENT);
     return kNoFile;
   }
   const std::string target = name;
   struct stat existing;
   const bool exists = lstat(name, &existing) == 0;
   if (exists && S_ISDIR(existing.st_mode)) {
-    Fail(EISDIR);
+    FailNativeFiles(EISDIR);
     return kNoFile;
   }
   // A file replaced keeps its mode, as an editor's save keeps it; a new one (or one in place of
@@ -97,7 +85,7 @@ FileHandle CreateNativeFile(const char* name) {
   std::string temporary = TemporaryTemplate(target);
   const int fd = mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) {
-    Fail(errno);
+    FailNativeFiles(errno);
     return kNoFile;
   }
   // mkstemp makes the file private.
@@ -105,47 +93,47 @@ FileHandle CreateNativeFile(const char* name) {
     const int error = errno;
     close(fd);
     unlink(temporary.c_str());
-    Fail(error);
+    FailNativeFiles(error);
     return kNoFile;
   }
   std::size_t slot = 0;
-  while (slot < Files.files.size() && Files.files[slot].open) ++slot;
-  if (slot == Files.files.size()) Files.files.emplace_back();
-  Files.files[slot] = {true, fd, target, temporary, false};
+  while (slot < NativeFiles.files.size() && NativeFiles.files[slot].open) ++slot;
+  if (slot == NativeFiles.files.size()) NativeFiles.files.emplace_back();
+  NativeFiles.files[slot] = {true, fd, target, temporary, false};
   return static_cast<FileHandle>(slot);
 }
 
 bool WriteNativeFile(FileHandle file, const void* bytes, std::size_t count) {
-  OpenFile* entry = Find(file);
+  OpenNativeFile* entry = FindNativeFile(file);
   if (entry == nullptr) {
-    Fail(EBADF);
+    FailNativeFiles(EBADF);
     return false;
   }
   if (entry->writeFailed) return false;
   if (!WriteEverything(entry->fd, static_cast<const char*>(bytes), count)) {
     entry->writeFailed = true;
-    Fail(errno);
+    FailNativeFiles(errno);
     return false;
   }
   return true;
 }
 
 bool CloseNativeFile(FileHandle file, std::string* writtenPath) {
-  OpenFile* entry = Find(file);
+  OpenNativeFile* entry = FindNativeFile(file);
   if (entry == nullptr) {
-    Fail(EBADF);
+    FailNativeFiles(EBADF);
     return false;
   }
   if (entry->writeFailed) {
-    Discard(*entry);
+    DiscardOpenNativeFile(*entry);
     return false;
   }
   int synced;
   while ((synced = fsync(entry->fd)) != 0 && errno == EINTR) {
   }
   if (synced != 0) {
-    Fail(errno);
-    Discard(*entry);
+    FailNativeFiles(errno);
+    DiscardOpenNativeFile(*entry);
     return false;
   }
   const int fd = entry->fd;
@@ -153,13 +141,13 @@ bool CloseNativeFile(FileHandle file, std::string* writtenPath) {
   // On Linux an interrupted close has still closed the file, and its bytes are on the device
   // already: that is no reason to throw the save away.
   if (close(fd) != 0 && errno != EINTR) {
-    Fail(errno);
-    Discard(*entry);
+    FailNativeFiles(errno);
+    DiscardOpenNativeFile(*entry);
     return false;
   }
   if (rename(entry->temporary.c_str(), entry->name.c_str()) != 0) {
-    Fail(errno);
-    Discard(*entry);
+    FailNativeFiles(errno);
+    DiscardOpenNativeFile(*entry);
     return false;
   }
   SyncDirectory(Directory(entry->name));
@@ -173,41 +161,23 @@ bool CloseNativeFile(FileHandle file, std::string* writtenPath) {
 }
 
 const char* NativeFileErrorText() {
-  return Files.errorText.c_str();
+  return NativeFiles.errorText.c_str();
 }
 
 int NativeFileErrorNumber() {
-  return Files.error;
-}
-
-void SetNativeFileError(int error) {
-  Fail(error);
+  return NativeFiles.error;
 }
 
 bool NativeFileWritable(FileHandle file) {
-  const OpenFile* entry = Find(file);
+  const OpenNativeFile* entry = FindNativeFile(file);
   return entry != nullptr && !entry->writeFailed;
 }
 
-void FailNativeFileWrite(FileHandle file, int error) {
-  OpenFile* entry = Find(file);
-  if (entry == nullptr) return;
-  entry->writeFailed = true;
-  Fail(error);
-}
-
-void DiscardNativeFile(FileHandle file, int error) {
-  OpenFile* entry = Find(file);
-  if (entry == nullptr) return;
-  Fail(error);
-  Discard(*entry);
-}
-
 void ResetNativeFiles() {
-  for (OpenFile& entry : Files.files) {
-    if (entry.open) Discard(entry);
+  for (OpenNativeFile& entry : NativeFiles.files) {
+    if (entry.open) DiscardOpenNativeFile(entry);
   }
-  Files = {};
+  NativeFiles = {};
 }
 
 }  // namespace platform

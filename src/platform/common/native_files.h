@@ -22,14 +22,8 @@ const char* NativeFileErrorText();
 // The errno of the last failure, for a machine that decides by it what to do next.
 int NativeFileErrorNumber();
 
-// For a machine that makes failures happen on purpose: the last failure's reason, a write that
-// failed with this error (the file stays failed), and a close that failed at its flush to the
-// device (the file is discarded).
-void SetNativeFileError(int error);
 // Open, and no write to it has failed.
 bool NativeFileWritable(FileHandle file);
-void FailNativeFileWrite(FileHandle file, int error);
-void DiscardNativeFile(FileHandle file, int error);
 // Every file still open is closed and its temporary removed; no error text.
 void ResetNativeFiles();
 

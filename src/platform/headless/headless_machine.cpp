@@ -9,6 +9,7 @@
 #include "platform/common/pc.h"
 #include "platform/common/retrace_clock.h"
 #include "platform/common/terminal_write.h"
+#include "platform/headless/native_file_faults.h"
 
 namespace headless {
 
@@ -211,7 +212,7 @@ void WaitMilliseconds(uint16_t milliseconds) {
 
 FileHandle FileCreate(const char* name) {
   if (machine.files.createError != 0) {
-    SetNativeFileError(std::exchange(machine.files.createError, 0));
+    headless::SetNativeFileError(std::exchange(machine.files.createError, 0));
     return kNoFile;
   }
   return CreateNativeFile(name);
@@ -229,7 +230,7 @@ bool FileWrite(FileHandle file, const void* bytes, std::size_t count) {
   if (!WriteNativeFile(file, bytes, allowed)) return false;
   if (faults.writeBudget >= 0) faults.writeBudget -= static_cast<long>(allowed);
   if (fault) {
-    FailNativeFileWrite(file, faults.writeError);
+    headless::FailNativeFileWrite(file, faults.writeError);
     return false;
   }
   return true;
@@ -237,7 +238,7 @@ bool FileWrite(FileHandle file, const void* bytes, std::size_t count) {
 
 bool FileClose(FileHandle file) {
   if (machine.files.closeError != 0 && NativeFileWritable(file)) {
-    DiscardNativeFile(file, std::exchange(machine.files.closeError, 0));
+    headless::DiscardNativeFile(file, std::exchange(machine.files.closeError, 0));
     return false;
   }
   return CloseNativeFile(file);
