@@ -8,11 +8,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
 
 #include "platform/common/native_files.h"
+#include "platform/common/terminal_write.h"
 #include "platform/platform.h"
 #include "platform/sdl/window.h"
 
@@ -77,9 +79,12 @@ void Tried(const std::string& directory) {
   Files.errorText += std::string(platform::NativeFileErrorText()) + " in " + directory;
 }
 
-// The file in its place: said on standard error and in the window's title.
+// The file in its place: said on standard error and in the window's title. The line is news,
+// not a fault, so it goes out as a note of the machine's own rather than through the program's
+// error report; should standard error be gone, the title still says it.
 void Saved(const std::string& path) {
-  platform::ReportError(("quor-appgen: saved " + path).c_str());
+  const std::string note = "quor-appgen: saved " + path + "\n";
+  platform::WriteToStream(stderr, note.data(), note.size());
   machine.savedPath = path;
   ShowTitle();
 }
