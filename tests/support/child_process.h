@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -94,6 +95,16 @@ inline std::vector<std::string> ChangedEnvironment(const std::vector<std::string
   _exit(127);
 }
 
+// In the child, after fork: the child ends with the test that started it, also when the test
+// is killed (as a timeout kills it) and has no chance to end the child itself. parent is the
+// test's pid, taken before the fork. Linux's parent-death signal follows the forking thread,
+// so a test starts its children from its main thread.
+inline void EndWithParent(pid_t parent, int signal) {
+  prctl(PR_SET_PDEATHSIG, signal);
+  // The test may have gone before the call took effect.
+  if (getppid() != parent) _exit(125);
+}
+
 struct Process {
   pid_t pid = -1;
 };
@@ -142,8 +153,10 @@ inline Process Start(const std::vector<std::string>& argv, const std::filesystem
     return process;
   }
   const std::string where = directory.string();
+  const pid_t parent = getpid();
   process.pid = fork();
   if (process.pid == 0) {
+    EndWithParent(parent, SIGKILL);
     const auto moveTo = [](int fd, int target) {
       if (fd != target) {
         dup2(fd, target);

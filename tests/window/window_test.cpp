@@ -4,6 +4,7 @@
 // X screen's pixel at the middle of every Screen pixel's place in the letterboxed window must
 // be that pixel's colour, and the bars around the picture black.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -863,6 +864,70 @@ TEST_F(WindowTest, StopSignalsEndTheProgramAtOnceAndCloseTheWindow) {
         0)
         << "window still there: " << found;
     EXPECT_EQ(ReadWholeFile(windowDir_ / "stdout"), "");
+  }
+}
+
+// ---- The X session ---------------------------------------------------------------------------
+
+// Running, as opposed to gone or a zombie waiting to be reaped.
+bool Running(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  if (!std::getline(stat, text)) return false;
+  const std::size_t state = text.rfind(')') + 2;
+  return state < text.size() && text[state] != 'Z' && text[state] != 'X';
+}
+
+// A test that is killed, as a timeout kills it, has no chance to take its X server and window
+// manager down itself: they must go with it rather than fill the machine a display at a time.
+TEST(XSession, AKilledTestTakesItsServerAndWindowManagerWithIt) {
+  if (FindProgram("Xvfb").empty()) GTEST_SKIP() << "Xvfb is not installed";
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  const pid_t test = fork();
+  ASSERT_GE(test, 0);
+  if (test == 0) {
+    // The test that will be killed: a session of its own, its processes' ids sent back.
+    close(report[0]);
+    XServer server;
+    std::string error;
+    if (!server.Start(error) || !server.StartWindowManager(QUOR_X_HELPER, error)) {
+      error += "\n";
+      (void)!write(report[1], error.data(), error.size());
+      _exit(1);
+    }
+    const std::string ids =
+        std::to_string(server.serverPid()) + " " + std::to_string(server.windowManagerPid()) + "\n";
+    (void)!write(report[1], ids.data(), ids.size());
+    for (;;) pause();
+  }
+  close(report[1]);
+  std::string line;
+  const double until = Now() + 60;
+  while (line.find('\n') == std::string::npos && Now() < until) {
+    pollfd ready{report[0], POLLIN, 0};
+    if (poll(&ready, 1, 200) <= 0) continue;
+    char chunk[64];
+    const ssize_t got = read(report[0], chunk, sizeof chunk);
+    if (got <= 0) break;
+    line.append(chunk, static_cast<std::size_t>(got));
+  }
+  close(report[0]);
+  kill(test, SIGKILL);
+  int status = 0;
+  waitpid(test, &status, 0);
+  pid_t server = 0, windowManager = 0;
+  ASSERT_TRUE(std::istringstream(line) >> server >> windowManager) << "the session: " << line;
+  ASSERT_GT(server, 0);
+  ASSERT_GT(windowManager, 0);
+  const double bound = Now() + 30;
+  while ((Running(server) || Running(windowManager)) && Now() < bound) Pause(0.05);
+  EXPECT_FALSE(Running(server)) << "Xvfb " << server << " outlived its test";
+  EXPECT_FALSE(Running(windowManager))
+      << "the window manager " << windowManager << " outlived its test";
+  // Left running, they are this test's to end.
+  for (const pid_t left : {server, windowManager}) {
+    if (Running(left)) kill(left, SIGKILL);
   }
 }
 

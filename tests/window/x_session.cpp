@@ -32,6 +32,7 @@ bool XServer::Start(std::string& error, int width, int height) {
                                          screen, "-nolisten",  "tcp", "-noreset"};
   const std::vector<std::string> env = ChangedEnvironment({}, {});
   const int devNull = open("/dev/null", O_RDWR);
+  const pid_t test = getpid();
   server_.pid = fork();
   if (server_.pid == 0) {
     close(pipeEnds[0]);
@@ -39,8 +40,11 @@ bool XServer::Start(std::string& error, int width, int height) {
     dup2(devNull, 1);
     dup2(devNull, 2);
     // Its own process group, so that a Ctrl+C at the test's terminal reaches the test, which
-    // then takes the server down itself.
+    // then takes the server down itself; and a test killed before it could (by a timeout, or
+    // by the Ctrl+C, which ends a test without its destructors) takes the server with it.
+    // SIGTERM lets the server remove its lock file and socket.
     setpgid(0, 0);
+    test_process::EndWithParent(test, SIGTERM);
     Exec(argv, env);
   }
   close(devNull);

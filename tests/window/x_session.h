@@ -48,6 +48,8 @@ class XServer {
   ~XServer();
 
   const std::string& display() const { return display_; }
+  pid_t serverPid() const { return server_.pid; }
+  pid_t windowManagerPid() const { return windowManager_.pid; }
   // The environment the programs run with: this display, X11 only.
   std::vector<std::string> Environment() const;
 
