@@ -32,6 +32,27 @@ function withShot(commands, name, where, matches) {
 }
 const isKey = (key) => (c) => c.kind === 'key' && c.key === key;
 
+// Before the page's own scripts: window.pendingTimers() says how many timers are set and have
+// not yet run or been cleared.
+function countTimers() {
+  const pending = new Set();
+  const set = window.setTimeout.bind(window);
+  const clear = window.clearTimeout.bind(window);
+  window.setTimeout = (callback, ms, ...rest) => {
+    const id = set((...args) => {
+      pending.delete(id);
+      if (typeof callback === 'function') callback(...args);
+    }, ms, ...rest);
+    pending.add(id);
+    return id;
+  };
+  window.clearTimeout = (id) => {
+    pending.delete(id);
+    clear(id);
+  };
+  window.pendingTimers = () => pending.size;
+}
+
 function assertSamePictures(pageShots, replayShots) {
   assert.deepEqual(Object.keys(pageShots).sort(), Object.keys(replayShots).sort());
   for (const name of Object.keys(replayShots)) {
@@ -301,24 +322,27 @@ describe('the page', { timeout: 3 * TIMEOUT }, () => {
     }
   });
 
-  test('waiting, the page sleeps and puts up no picture until something changes', async () => {
-    const { context, page } = await openPage(browser, url, { query: { date: DATE } });
+  test('waiting, the page sleeps with no timer and puts up nothing until something changes', async () => {
+    const { context, page } = await openPage(browser, url, { query: { date: DATE }, init: countTimers });
     try {
       await waitForWait(page);
-      const start = await page.evaluate(() => ({ ...window.quorAppgen, at: performance.now() }));
-      await page.waitForFunction((n) => window.quorAppgen.waits >= n + 6, start.waits);
-      const end = await page.evaluate(() => ({ ...window.quorAppgen, at: performance.now() }));
-      assert.equal(end.presents, start.presents);
-      assert.equal(end.frames, start.frames);
-      // Each wait sleeps until an event or for a tenth of a second at most: no spinning. The
-      // count goes up as a wait begins, and the first look may come late in one, so six more
-      // waits hold at least five whole sleeps.
-      assert.ok(end.at - start.at >= 5 * 90, `${end.waits - start.waits} waits in ${end.at - start.at} ms`);
-      // A move of the pointer is a change: one picture.
+      // The program sleeps in its wait for input: nothing is set to wake it but the page's events.
+      assert.equal(await page.evaluate(() => window.pendingTimers()), 0);
+      const start = await status(page);
+      await page.evaluate(() => new Promise((resolve) => window.setTimeout(resolve, 500)));
+      const end = await status(page);
+      assert.deepEqual([end.waits, end.presents, end.frames], [start.waits, start.presents, start.frames]);
+      // A move of the pointer is a change: one picture, and one wait for the next input.
       const box = await canvasBox(page);
       const point = pagePoint(box, 10, 190);
       await act(page, () => page.mouse.move(point.x, point.y));
-      assert.equal((await status(page)).presents, end.presents + 1);
+      const moved = await status(page);
+      assert.equal(moved.presents, end.presents + 1);
+      assert.equal(await page.evaluate(() => window.pendingTimers()), 0);
+      // The page coming back into view wakes the program, which finds nothing new and sleeps on.
+      await page.evaluate(() => document.dispatchEvent(new Event('visibilitychange')));
+      await waitForWait(page, moved.waits);
+      assert.equal((await status(page)).presents, moved.presents);
     } finally {
       await context.close();
     }

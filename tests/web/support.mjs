@@ -63,14 +63,16 @@ export async function serveSite() {
 
 export { stopServer };
 
-// A fresh page on the site; query: the page's parameters (date, log). The viewport gives the
-// canvas whole CSS pixels per Screen column.
-export async function openPage(browser, url, { query = {}, context = {} } = {}) {
+// A fresh page on the site; query: the page's parameters (date, log); init: a function run in
+// the page before its own scripts. The viewport gives the canvas whole CSS pixels per Screen
+// column.
+export async function openPage(browser, url, { query = {}, context = {}, init = null } = {}) {
   const browserContext = await browser.newContext({
     viewport: { width: 960, height: 800 },
     acceptDownloads: true,
     ...context,
   });
+  if (init) await browserContext.addInitScript(init);
   const page = await browserContext.newPage();
   page.setDefaultTimeout(TIMEOUT);
   const errors = [];

@@ -108,6 +108,12 @@ EM_JS(int, SetUpPageScript, (const void* status, char* text, int textSize, int w
     });
   }
 
+  // A wait for input has no timer: besides the input events, a page that comes back into view or
+  // gets the focus looks again whether anything is to be shown.
+  const wake = () => { if (page.wake) page.wake(); };
+  document.addEventListener('visibilitychange', wake);
+  window.addEventListener('focus', wake);
+
   canvas.tabIndex = 0;
   window.focus();
   canvas.focus({ preventScroll: true });
@@ -212,7 +218,9 @@ EM_ASYNC_JS(void, SleepUntilScript, (double deadline, int wakeOnInput), {
       page.wake = null;
       resolve();
     };
-    timer = setTimeout(finish, Math.max(0, Math.ceil(deadline - performance.now())));
+    if (deadline !== Infinity) {
+      timer = setTimeout(finish, Math.max(0, Math.ceil(deadline - performance.now())));
+    }
     page.wake = wakeOnInput ? finish : null;
   });
 });
