@@ -195,6 +195,10 @@ bool OpenWindowMachine(std::string& error, const WindowIcon* icon) {
   return true;
 }
 
+void SetScaling(Scaling scaling) {
+  machine.presenter.scaling = scaling;
+}
+
 bool CloseWindowMachine() {
   CloseWindow();
   const bool finished = !machine.consoleOpen || platform::FinishConsole(pc.console, nullptr);
