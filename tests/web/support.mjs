@@ -41,13 +41,15 @@ export function findChromium() {
   return found;
 }
 
-export async function launchBrowser() {
+// extraArgs: more of Chromium's switches.
+export async function launchBrowser(extraArgs = []) {
   const args = [
     '--disable-gpu',
     '--disable-background-networking',
     '--disable-component-update',
     '--disable-sync',
     '--no-first-run',
+    ...extraArgs,
   ];
   // Chromium's sandbox refuses to run as root; as any other user it stays on.
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');

@@ -19,6 +19,23 @@ inline uint32_t Blend(uint32_t a, uint32_t b, uint32_t weight) {
   return oddBytes | evenBytes;
 }
 
+// Screen row y enlarged across, from the two kept or made now in the place of the other one of
+// its parity.
+const uint32_t* Line(SharpScaler& scaler, const uint8_t* indices, const uint32_t colours[256],
+                     int y) {
+  const int slot = y & 1;
+  uint32_t* line = scaler.lines.data() + static_cast<std::size_t>(slot) * scaler.width;
+  if (scaler.lineRows[slot] == y) return line;
+  const uint8_t* in = indices + y * platform::kScreenWidth;
+  for (int x = 0; x < scaler.width; ++x) {
+    const ScaleTap tap = scaler.columns[static_cast<std::size_t>(x)];
+    const uint32_t colour = colours[in[tap.first]];
+    line[x] = tap.weight == 0 ? colour : Blend(colour, colours[in[tap.first + 1]], tap.weight);
+  }
+  scaler.lineRows[slot] = y;
+  return line;
+}
+
 }  // namespace
 
 // The smallest that covers the output: with the largest that fits, the linear step would
@@ -61,32 +78,25 @@ void SizeSharpScaler(SharpScaler& scaler, int width, int height) {
   scaler.height = std::max(height, 0);
   scaler.columns = AxisTaps(scaler.width, platform::kScreenWidth);
   scaler.rows = AxisTaps(scaler.height, platform::kScreenHeight);
-  scaler.lines.assign(static_cast<std::size_t>(scaler.width) * platform::kScreenHeight, 0);
+  scaler.lines.assign(static_cast<std::size_t>(scaler.width) * 2, 0);
+  scaler.lineRows[0] = scaler.lineRows[1] = -1;
 }
 
 void ScaleSharp(SharpScaler& scaler, const uint8_t* indices, const uint32_t colours[256],
                 uint32_t* pixels, int pitchBytes) {
   const int width = scaler.width;
   if (width <= 0 || scaler.height <= 0) return;
-  for (int y = 0; y < platform::kScreenHeight; ++y) {
-    const uint8_t* in = indices + y * platform::kScreenWidth;
-    uint32_t* line = scaler.lines.data() + static_cast<std::size_t>(y) * width;
-    for (int x = 0; x < width; ++x) {
-      const ScaleTap tap = scaler.columns[static_cast<std::size_t>(x)];
-      const uint32_t colour = colours[in[tap.first]];
-      line[x] = tap.weight == 0 ? colour : Blend(colour, colours[in[tap.first + 1]], tap.weight);
-    }
-  }
+  scaler.lineRows[0] = scaler.lineRows[1] = -1;  // a new picture
   auto* row = reinterpret_cast<unsigned char*>(pixels);
   for (int y = 0; y < scaler.height; ++y, row += pitchBytes) {
     auto* out = reinterpret_cast<uint32_t*>(row);
     const ScaleTap tap = scaler.rows[static_cast<std::size_t>(y)];
-    const uint32_t* line = scaler.lines.data() + static_cast<std::size_t>(tap.first) * width;
+    const uint32_t* line = Line(scaler, indices, colours, tap.first);
     if (tap.weight == 0) {
       std::memcpy(out, line, static_cast<std::size_t>(width) * sizeof(uint32_t));
       continue;
     }
-    const uint32_t* below = line + width;
+    const uint32_t* below = Line(scaler, indices, colours, tap.first + 1);
     for (int x = 0; x < width; ++x) out[x] = Blend(line[x], below[x], tap.weight);
   }
 }

@@ -29,7 +29,10 @@ struct ScaleTap {
 struct SharpScaler {
   int width, height;  // the output's
   std::vector<ScaleTap> columns, rows;
-  std::vector<uint32_t> lines;  // each Screen row enlarged across the output's width
+  // Two Screen rows enlarged across the output's width, an even one and an odd one: the output's
+  // rows need each Screen row in turn, and at most two neighbours at once.
+  std::vector<uint32_t> lines;
+  int lineRows[2];  // which Screen rows they hold, or -1
 };
 
 // The whole factor an axis of `screen` pixels is enlarged by first for `output` pixels.
