@@ -14,7 +14,9 @@
 
 namespace {
 
-constexpr char kUsage[] = "usage: quor-appgen [-h | --help | --version]\n";
+constexpr char kUsage[] =
+    "usage: quor-appgen [--scaling sharp|nearest]\n"
+    "       quor-appgen -h | --help | --version\n";
 // The directory the program was started in goes between the two.
 constexpr char kHelpBeforeDirectory[] =
     "Fills in an application to join QUOR, in a window. The application is saved as ROLE.app\n"
@@ -50,10 +52,34 @@ constexpr char kHelpAfterDirectory[] =
     "  Esc                     back to the form\n"
     "If a save fails: R or Y tries again, N leaves without saving, Esc goes back to the form.\n"
     "\n"
+    "--scaling sharp    (the default) every pixel of the picture as large as every other: it is\n"
+    "                   enlarged by a whole factor, then smoothly to the window's size\n"
+    "--scaling nearest  each pixel of the picture a block of whole window pixels, some a row\n"
+    "                   or a column larger than others, as a plain stretch shows it\n"
+    "\n"
     "Alt+Enter switches between the window and fullscreen.\n";
 
 bool Say(const char* text) {
   return std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0;
+}
+
+// The MODE of "--scaling MODE" or "--scaling=MODE" at argv[i], moving i past it; nullptr when
+// argv[i] is another argument.
+const char* ScalingOption(int argc, char** argv, int& i) {
+  if (std::strcmp(argv[i], "--scaling") == 0) return ++i < argc ? argv[i] : "";
+  if (std::strncmp(argv[i], "--scaling=", 10) == 0) return argv[i] + 10;
+  return nullptr;
+}
+
+bool ParseScaling(const char* mode, sdl::Scaling& scaling) {
+  if (std::strcmp(mode, "sharp") == 0) {
+    scaling = sdl::Scaling::kSharp;
+  } else if (std::strcmp(mode, "nearest") == 0) {
+    scaling = sdl::Scaling::kNearest;
+  } else {
+    return false;
+  }
+  return true;
 }
 
 std::string Help() {
@@ -66,16 +92,24 @@ std::string Help() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1) {
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-      return Say(kUsage) && Say(Help().c_str()) ? 0 : 1;
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    return Say(kUsage) && Say(Help().c_str()) ? 0 : 1;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    return Say("quor-appgen " QUOR_VERSION "\n") ? 0 : 1;
+  }
+  sdl::Scaling scaling = sdl::Scaling::kSharp;
+  for (int i = 1; i < argc; ++i) {
+    if (const char* mode = ScalingOption(argc, argv, i)) {
+      if (ParseScaling(mode, scaling)) continue;
+      platform::ReportError("quor-appgen: --scaling takes sharp or nearest (try --help)");
+      return 2;
     }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-      return Say("quor-appgen " QUOR_VERSION "\n") ? 0 : 1;
-    }
-    platform::ReportError("quor-appgen: takes no arguments (try --help)");
+    platform::ReportError(
+        (std::string("quor-appgen: unknown argument \"") + argv[i] + "\" (try --help)").c_str());
     return 2;
   }
+  sdl::SetScaling(scaling);
 
   std::string error;
   // The same picture as the desktop's icons, cut from the title screen at build time.

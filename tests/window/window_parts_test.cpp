@@ -1,6 +1,6 @@
 // The parts of the window machine that need no display: which BIOS keys the desktop's keys
-// become, where the picture goes in a window of any shape, the 70 Hz clock, and where a save
-// goes when the start directory refuses it.
+// become, where the picture goes in a window of any shape, how it is enlarged, the 70 Hz clock,
+// and where a save goes when the start directory refuses it.
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -19,6 +19,7 @@
 #include "platform/sdl/letterbox.h"
 #include "platform/sdl/presenter.h"
 #include "platform/sdl/retrace_clock.h"
+#include "platform/sdl/sharp_scaler.h"
 #include "support/file_text.h"
 #include "support/scratch_directory.h"
 
@@ -162,6 +163,94 @@ TEST(WindowPresenter, IndicesGoThroughTheColourTableRowByRow) {
       ASSERT_EQ(pixels[y * kPitchPixels + x], colours[indices[y * 320 + x]]);
     }
     for (int x = 320; x < kPitchPixels; ++x) ASSERT_EQ(pixels[y * kPitchPixels + x], 0x12345678u);
+  }
+}
+
+// Along one axis, how much of each Screen pixel the output pixels show, in output pixels.
+std::vector<double> Coverage(const std::vector<sdl::ScaleTap>& taps, int screen) {
+  std::vector<double> coverage(static_cast<std::size_t>(screen), 0.0);
+  for (const sdl::ScaleTap& tap : taps) {
+    coverage[tap.first] += (256 - tap.weight) / 256.0;
+    if (tap.weight != 0) coverage[tap.first + 1u] += tap.weight / 256.0;
+  }
+  return coverage;
+}
+
+TEST(WindowSharpScaling, EveryScreenPixelAsLargeAsTheOthersWithEdgesSoftOverOnePixelAtMost) {
+  struct Case {
+    int output, screen;
+  } cases[] = {
+      {1024, 320}, {768, 200},  // 1024x768: 3.2 x 3.84 output pixels a Screen pixel
+      {960, 320},  {720, 200},  // the window as it opens
+      {1013, 320}, {677, 200}, {2880, 320}, {2160, 200}, {640, 320}, {480, 200}, {320, 320},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.output) + " for " + std::to_string(c.screen));
+    const std::vector<sdl::ScaleTap> taps = sdl::AxisTaps(c.output, c.screen);
+    ASSERT_EQ(taps.size(), static_cast<std::size_t>(c.output));
+    const double size = static_cast<double>(c.output) / c.screen;
+    const std::vector<double> coverage = Coverage(taps, c.screen);
+    const auto [smallest, largest] = std::minmax_element(coverage.begin(), coverage.end());
+    // Nearest neighbour would give some 3 and some 4 at 3.2.
+    EXPECT_LE(*largest - *smallest, 0.5);
+    EXPECT_NEAR(*smallest, size, 0.25);
+    EXPECT_NEAR(*largest, size, 0.25);
+    std::vector<int> softPixels(static_cast<std::size_t>(c.screen), 0);  // by the edge after
+    for (std::size_t i = 0; i < taps.size(); ++i) {
+      if (i > 0) {
+        ASSERT_GE(taps[i].first, taps[i - 1].first) << i;
+      }
+      if (taps[i].weight != 0) ++softPixels[taps[i].first];
+    }
+    EXPECT_LE(*std::max_element(softPixels.begin(), softPixels.end()), 1);
+    // Where a Screen pixel is two output pixels or more, its middle shows it alone.
+    for (int j = 0; j < c.screen && size >= 2; ++j) {
+      const auto middle = static_cast<std::size_t>((j + 0.5) * size);
+      ASSERT_EQ(taps[middle].first, j);
+      ASSERT_EQ(taps[middle].weight, 0);
+    }
+    // A whole factor is nearest neighbour exactly.
+    if (c.output % c.screen == 0) {
+      for (std::size_t i = 0; i < taps.size(); ++i) {
+        ASSERT_EQ(taps[i].weight, 0);
+        ASSERT_EQ(taps[i].first, static_cast<int>(i) * c.screen / c.output);
+      }
+    }
+  }
+}
+
+TEST(WindowSharpScaling, ColoursAreKeptWhereAPixelIsAloneAndBlendedByteByByteAtEdges) {
+  // A checkerboard of two colours whose bytes all differ.
+  static uint8_t indices[320 * 200];
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) indices[y * 320 + x] = static_cast<uint8_t>((x + y) % 2);
+  }
+  uint32_t colours[256] = {0x10F02080u, 0xF00FC001u};
+  constexpr int kWidth = 1024, kHeight = 768, kPitchPixels = 1030;
+  std::vector<uint32_t> pixels(static_cast<std::size_t>(kPitchPixels) * kHeight, 0x12345678u);
+  sdl::SharpScaler scaler{};
+  sdl::SizeSharpScaler(scaler, kWidth, kHeight);
+  sdl::ScaleSharp(scaler, indices, colours, pixels.data(), kPitchPixels * 4);
+  const auto at = [&](int x, int y) {
+    return pixels[static_cast<std::size_t>(y) * kPitchPixels + x];
+  };
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      ASSERT_EQ(at(static_cast<int>((x + 0.5) * 3.2), static_cast<int>((y + 0.5) * 3.84)),
+                colours[(x + y) % 2]);
+    }
+  }
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const uint32_t pixel = at(x, y);
+      for (int shift = 0; shift < 32; shift += 8) {
+        const uint32_t byte = (pixel >> shift) & 255, a = (colours[0] >> shift) & 255,
+                       b = (colours[1] >> shift) & 255;
+        ASSERT_GE(byte, std::min(a, b)) << x << "," << y;
+        ASSERT_LE(byte, std::max(a, b)) << x << "," << y;
+      }
+    }
+    for (int x = kWidth; x < kPitchPixels; ++x) ASSERT_EQ(at(x, y), 0x12345678u);
   }
 }
 

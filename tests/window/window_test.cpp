@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -23,6 +24,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/file_text.h"
@@ -207,11 +209,16 @@ class WindowTest : public XSessionTest {
     ASSERT_TRUE(frames_.WaitIdleAfter(0)) << "the menu never waited; stderr: " << ProgramErrors();
   }
 
-  // The program, or, with readOnly_ given, the program in a mount namespace of its own where
-  // those directories are read-only, started in the first of them: a real read-only file
-  // system, which stops root too.
+  // The program with arguments_, or, with readOnly_ given, the program in a mount namespace of
+  // its own where those directories are read-only, started in the first of them: a real
+  // read-only file system, which stops root too.
   std::vector<std::string> ProgramCommand() const {
-    if (readOnly_.empty()) return {QUOR_APPGEN};
+    if (readOnly_.empty()) {
+      std::vector<std::string> command = {QUOR_APPGEN};
+      command.insert(command.end(), arguments_.begin(), arguments_.end());
+      return command;
+    }
+    EXPECT_TRUE(arguments_.empty()) << "a program with read-only directories takes no arguments";
     std::vector<std::string> command = {"unshare", "--mount"};
     if (getuid() != 0) command.insert(command.begin() + 1, {"--user", "--map-root-user"});
     command.insert(command.end(), {"sh", "-c",
@@ -349,6 +356,7 @@ class WindowTest : public XSessionTest {
 
   ScratchDirectory scratch_;
   fs::path windowDir_, replayDir_;
+  std::vector<std::string> arguments_;  // the program's command line after its name
   std::string window_;
   FrameLog frames_{""};
   std::size_t inputSent_ = 0;  // the frame log's length when the last input was sent
@@ -571,6 +579,127 @@ TEST_F(WindowTest, PictureKeepsItsShapeWhenTheWindowIsResized) {
   ExpectPicture("menu", {0, 60, 640, 480});
   Xdo({"windowsize", "--sync", window_, "960", "720"});
   ExpectPicture("menu");
+}
+
+// How the X screen shows the Screen pixels that stand out from both their neighbours along a row
+// (or, across, a column) of the picture, such as a glyph's strokes: how many output pixels each
+// covers, a pixel blended with a neighbour counting by its share, and how many output pixels
+// between two Screen pixels' middles are blends rather than either colour. Colours that differ
+// only a little are left out: their blends cannot say their shares finely enough.
+struct Evenness {
+  double smallest = 1e9, largest = 0;  // covered by one Screen pixel
+  int mostSoftPixels = 0;              // between two neighbours
+  int softPixels = 0;                  // in all
+  bool unexplained = false;            // an output pixel that is no blend of its two neighbours
+};
+
+Evenness MeasureEvenness(const RootShot& root, const Rect& window, const Rect& picture,
+                         const IndexedImage& shot, bool across) {
+  const int screen = across ? 200 : 320, lines = across ? 320 : 200;
+  const int output = across ? picture.height : picture.width;
+  const double size = static_cast<double>(output) / screen;
+  const auto middle = [&](int j) { return static_cast<int>((j + 0.5) * size); };
+  Evenness found;
+  for (int line = 0; line < lines; ++line) {
+    const int lineAt =
+        static_cast<int>((line + 0.5) * (across ? picture.width / 320.0 : picture.height / 200.0));
+    const auto colour = [&](int j) {
+      const auto& c = shot.palette[across ? shot.At(line, j) : shot.At(j, line)];
+      return Rgb{c[0], c[1], c[2]};
+    };
+    const auto shown = [&](int i) {
+      return across ? root.At(window.x + picture.x + lineAt, window.y + picture.y + i)
+                    : root.At(window.x + picture.x + i, window.y + picture.y + lineAt);
+    };
+    // The share of `to` in an output pixel between colours `from` and `to`, or -1.
+    const auto share = [](Rgb got, Rgb from, Rgb to) {
+      double value = -1;
+      const int g[3] = {got.r, got.g, got.b}, f[3] = {from.r, from.g, from.b},
+                t[3] = {to.r, to.g, to.b};
+      int widest = 0;
+      for (int c = 0; c < 3; ++c) {
+        if (g[c] < std::min(f[c], t[c]) || g[c] > std::max(f[c], t[c])) return -1.0;
+        if (std::abs(t[c] - f[c]) > std::abs(t[widest] - f[widest])) widest = c;
+      }
+      if (t[widest] != f[widest]) value = double(g[widest] - f[widest]) / (t[widest] - f[widest]);
+      return value;
+    };
+    for (int j = 1; j + 1 < screen; ++j) {
+      const Rgb before = colour(j - 1), here = colour(j), after = colour(j + 1);
+      const auto apart = [](Rgb a, Rgb b) {
+        return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+      };
+      if (apart(here, before) < 64 || apart(here, after) < 64) continue;
+      double covered = 0;
+      for (const auto& [from, to, neighbour] : {std::tuple{middle(j - 1), middle(j), before},
+                                                std::tuple{middle(j), middle(j + 1), after}}) {
+        int soft = 0;
+        for (int i = from + 1; i < to; ++i) {
+          const Rgb got = shown(i);
+          if (got == here) {
+            covered += 1;
+          } else if (!(got == neighbour)) {
+            const double part = share(got, neighbour, here);
+            if (part < 0) found.unexplained = true;
+            covered += std::max(part, 0.0);
+            ++soft;
+          }
+        }
+        found.mostSoftPixels = std::max(found.mostSoftPixels, soft);
+        found.softPixels += soft;
+      }
+      if (shown(middle(j)) == here) covered += 1;
+      found.smallest = std::min(found.smallest, covered);
+      found.largest = std::max(found.largest, covered);
+    }
+  }
+  return found;
+}
+
+// At 1024x768 a Screen pixel is 3.2 output pixels wide and 3.84 tall. Sharp, each one covers as
+// much as the next within a quarter of an output pixel, and between two of them one output
+// pixel at most is a blend of both; nearest, the old look, shows only the Screen's colours, in
+// blocks of two sizes a whole output pixel apart.
+TEST_F(WindowTest, SharpScalingShowsEveryPixelAsLargeAsTheNextAndNearestKeepsTheOldLook) {
+  RunReplay({OntoThePicture(), Shot("menu")}, false);
+  ASSERT_FALSE(HasFatalFailure());
+  const IndexedImage menu = ReplayShot("menu");
+  for (const bool nearest : {false, true}) {
+    SCOPED_TRACE(nearest ? "--scaling nearest" : "sharp");
+    NewServer(1280, 1024, std::nullopt, PointerStart::kInTheCorner);
+    ASSERT_FALSE(HasFatalFailure());
+    arguments_ =
+        nearest ? std::vector<std::string>{"--scaling", "nearest"} : std::vector<std::string>{};
+    StartProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    Xdo({"windowsize", "--sync", window_, "1024", "768"});
+    const Rect picture{0, 0, 1024, 768};
+    Perform({OntoThePicture(), Shot("menu")}, picture);
+    ASSERT_FALSE(HasFatalFailure());
+    RootShot root;
+    std::string error;
+    ASSERT_TRUE(TakeRootShot(env_, scratch_.path() / "even.ppm", root, error)) << error;
+    const Rect window = WindowGeometry();
+    for (const bool across : {false, true}) {
+      SCOPED_TRACE(across ? "down the columns" : "along the rows");
+      const double size = across ? 3.84 : 3.2;
+      const Evenness found = MeasureEvenness(root, window, picture, menu, across);
+      EXPECT_FALSE(found.unexplained);
+      if (nearest) {
+        EXPECT_EQ(found.softPixels, 0);
+        EXPECT_EQ(found.smallest, std::floor(size));
+        EXPECT_EQ(found.largest, std::ceil(size));
+      } else {
+        EXPECT_GT(found.softPixels, 0);
+        EXPECT_LE(found.mostSoftPixels, 1);
+        EXPECT_NEAR(found.smallest, size, 0.25);
+        EXPECT_NEAR(found.largest, size, 0.25);
+        EXPECT_LT(found.largest - found.smallest, 0.5);
+      }
+    }
+    Xdo({"key", "Escape"});
+    ExpectEndedByItself();
+  }
 }
 
 // Waits until the window has this place on the screen.
@@ -944,14 +1073,59 @@ TEST(WindowOptions, HelpListsEveryKeyAndSaysWhereTheFileGoes) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     const std::string help = ReadWholeFile(scratch.path() / "stdout");
     EXPECT_EQ(help.rfind("usage: quor-appgen", 0), 0u) << help;
-    for (const char* key :
-         {"Up",           "Down",      "Enter",   "Esc",  "PgUp", "PgDn",      "Left",
-          "Right",        "Home",      "End",     "Ins",  "Del",  "Backspace", "Alt+Enter",
-          "close button", "the mouse", "a click", "  Y ", "  N ", "R or Y"}) {
+    for (const char* key : {"Up",
+                            "Down",
+                            "Enter",
+                            "Esc",
+                            "PgUp",
+                            "PgDn",
+                            "Left",
+                            "Right",
+                            "Home",
+                            "End",
+                            "Ins",
+                            "Del",
+                            "Backspace",
+                            "Alt+Enter",
+                            "close button",
+                            "the mouse",
+                            "a click",
+                            "  Y ",
+                            "  N ",
+                            "R or Y",
+                            "--scaling sharp    (the default)",
+                            "--scaling nearest"}) {
       EXPECT_NE(help.find(key), std::string::npos) << key;
     }
     EXPECT_NE(help.find(fs::canonical(scratch.path()).string()), std::string::npos) << help;
     EXPECT_EQ(ReadWholeFile(scratch.path() / "stderr"), "");
+  }
+}
+
+// Refused before anything opens, with the reason on standard error and status 2.
+TEST(WindowOptions, ArgumentsItCannotTakeAreRefused) {
+  ScratchDirectory scratch;
+  const struct {
+    std::vector<std::string> arguments;
+    const char* says;
+  } cases[] = {
+      {{"--scaling", "blurry"}, "quor-appgen: --scaling takes sharp or nearest (try --help)\n"},
+      {{"--scaling"}, "quor-appgen: --scaling takes sharp or nearest (try --help)\n"},
+      {{"--scaling=", "nearest"}, "quor-appgen: --scaling takes sharp or nearest (try --help)\n"},
+      {{"--scaling", "nearest", "CODER"}, "quor-appgen: unknown argument \"CODER\" (try --help)\n"},
+      {{"--help", "--version"}, "quor-appgen: unknown argument \"--help\" (try --help)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
+    std::vector<std::string> argv = {QUOR_APPGEN};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    Process program = Start(
+        argv, scratch.path(), {}, {"DISPLAY", "WAYLAND_DISPLAY"},
+        {"/dev/null", (scratch.path() / "stdout").string(), (scratch.path() / "stderr").string()});
+    const int status = WaitForExit(program, 20);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << "status " << status;
+    EXPECT_EQ(ReadWholeFile(scratch.path() / "stderr"), c.says);
+    EXPECT_EQ(ReadWholeFile(scratch.path() / "stdout"), "");
   }
 }
 

@@ -1,7 +1,8 @@
 // The window machine's own state, shared by its parts: opening and closing
-// (window_machine.cpp), events and the pointer (window_events.cpp), pacing and presenting
-// (window_pacing.cpp), the files (window_files.cpp) and the frame log (frame_log.cpp). The PC it
-// shows is platform::pc.
+// (window_machine.cpp), events and the pointer (window_events.cpp), its side of the program's
+// waits and presenting (window_pacing.cpp), the files (window_files.cpp) and the frame log
+// (frame_log.cpp). The PC it shows is platform::pc; the pacing of its frames and waits is
+// platform::pacing.
 #pragma once
 
 #include <SDL.h>
@@ -22,11 +23,8 @@ struct WindowMachine {
   SDL_Renderer* renderer;
   Presenter presenter;
   Uint32 wakeEvent;
-  bool consoleOpen;  // from the text mode on, the console is the terminal
-  platform::RetraceClock clock;
-  int64_t shownRetrace;    // the retrace of the last frame shown: one frame per retrace at most
-  int64_t checkedRetrace;  // the retrace in which a busy input request last looked for changes
-  bool redrawNeeded;       // the window lost its picture (exposed, resized, fullscreen)
+  bool consoleOpen;   // from the text mode on, the console is the terminal
+  bool redrawNeeded;  // the window lost its picture (exposed, resized, fullscreen)
   bool desktopCursorHidden;
   // The desktop's pointer is off the picture: the driver keeps its position, as a real one
   // would with the mouse at rest, but its arrow is not drawn where the applicant is not.
@@ -92,10 +90,11 @@ void SizeChanged();
 // After the desktop's events: puts the pointer back on its pixel while it is being kept there.
 // True while it is.
 bool KeepPointerOnItsPixel();
+// When the pointer is no longer kept there, for a sleep to end by; platform::kNoDeadline while
+// it is not.
+Nanoseconds KeepPointerDeadline();
 
-// ---- Pacing and presenting (window_pacing.cpp) ---------------------------------------------
-
-enum class FrameShown { kNothingNew, kShown, kTooSoon };
+// ---- Presenting (window_pacing.cpp) ---------------------------------------------------------
 
 // The window at this moment: its size in the desktop's coordinates, which the pointer's events
 // use; the renderer's real output pixels per coordinate, more than one on a HiDPI screen; and
@@ -106,9 +105,6 @@ struct WindowLayout {
   PictureRect picture;
 };
 WindowLayout Layout();
-// Shows the display's frame if it differs from the one in the window, unless a frame was shown
-// in this retrace already.
-FrameShown ShowFrame();
 
 // ---- The frame log (frame_log.cpp) ----------------------------------------------------------
 

@@ -14,6 +14,7 @@
 #include <ctime>
 
 #include "platform/common/date.h"
+#include "platform/common/pacing.h"
 #include "platform/common/pc.h"
 #include "platform/sdl/display_problem.h"
 #include "platform/sdl/stop_signals.h"
@@ -183,9 +184,7 @@ bool OpenWindowMachine(std::string& error, const WindowIcon* icon) {
 
   platform::StartPc(true, stdout, WantColour(), TerminalSpeaksUtf8());
   machine.consoleOpen = false;
-  machine.clock = {MonotonicNow(), kNanosecondsPerSecond};
-  machine.shownRetrace = -1;
-  machine.checkedRetrace = -1;
+  platform::StartPacing(MonotonicNow(), kNanosecondsPerSecond);
   machine.redrawNeeded = true;
   machine.desktopCursorHidden = false;
   // Until the desktop's pointer comes onto the picture (mapped under it, the window is told
@@ -207,6 +206,10 @@ bool OpenWindowMachine(std::string& error, const WindowIcon* icon) {
   if (machine.wakeEvent != static_cast<Uint32>(-1)) SetStopWakeUp(PushWakeEvent);
   Log("open");
   return true;
+}
+
+void SetScaling(Scaling scaling) {
+  machine.presenter.scaling = scaling;
 }
 
 bool CloseWindowMachine() {
