@@ -1,10 +1,12 @@
-# cmake -DMACHINE=name -DNM=nm -DLIBRARIES="a.a;b.a" -DPLATFORM_H=... -DPC_H=... -P machine_check.cmake
+# cmake -DMACHINE=name -DNM=nm -DLIBRARIES="a.a;b.a" -DPLATFORM_H=platform.h -DHOOKS="pc.h;..."
+#       -P machine_check.cmake
 #
 # Run once a machine's library is built: fails, naming them, when the machine leaves functions
-# undefined that the program calls through platform.h, or hooks of common/pc.h that the shared
-# PC calls. LIBRARIES are the machine's own library first, then the platform libraries it links
-# (common/ defines the calls that only touch the emulated PC). Without this a missing function
-# shows only as an undefined reference when the first program is linked on the machine.
+# undefined that the program calls through platform.h, or hooks that the shared code calls
+# (those declared after the "---- Hooks each" line of each header in HOOKS). LIBRARIES are the
+# machine's own library first, then the platform libraries it links (common/ defines the calls
+# that only touch the emulated PC). Without this a missing function shows only as an undefined
+# reference when the first program is linked on the machine.
 
 cmake_minimum_required(VERSION 3.22)
 
@@ -33,10 +35,17 @@ function(declared_functions header from variable)
 endfunction()
 
 declared_functions(${PLATFORM_H} "" calls)
-declared_functions(${PC_H} "---- Hooks each machine implements" hooks)
-if(NOT calls OR NOT hooks)
-  message(FATAL_ERROR "found no declarations in ${PLATFORM_H} or ${PC_H}")
+if(NOT calls)
+  message(FATAL_ERROR "found no declarations in ${PLATFORM_H}")
 endif()
+set(hooks "")
+foreach(header IN LISTS HOOKS)
+  declared_functions(${header} "---- Hooks each" declared)
+  if(NOT declared)
+    message(FATAL_ERROR "found no hooks in ${header}")
+  endif()
+  list(APPEND hooks ${declared})
+endforeach()
 
 set(defined "")
 foreach(library IN LISTS LIBRARIES)
@@ -62,6 +71,7 @@ if(missing)
   list(JOIN missing "\n  " names)
   message(FATAL_ERROR
           "the machine ${MACHINE} does not define:\n  ${names}\n"
-          "A machine defines every call of platform/platform.h that common/pc.cpp does not, and "
-          "the hooks of common/pc.h (HACKING.md, \"Adding a machine\").")
+          "A machine defines every call of platform/platform.h that common/ does not, and the "
+          "hooks of common/pc.h, and a machine on a real clock those of common/pacing.h too "
+          "(HACKING.md, \"Adding a machine\").")
 endif()
