@@ -84,7 +84,7 @@ void HandleEvent(const SDL_Event& event) {
       break;
     }
     case SDL_TEXTINPUT:
-      for (const char byte : platform::TextToCodePage437(event.text.text)) {
+      for (const char byte : platform::TypedKeys(event.text.text)) {
         TypeKey({BiosKeystroke::kCharacter, static_cast<uint8_t>(byte)});
       }
       break;
