@@ -57,6 +57,14 @@ void TypeKey(BiosKeystroke key) {
   Log("key");
 }
 
+void PasteClipboard() {
+  char* text = SDL_GetClipboardText();
+  if (text == nullptr) return;
+  platform::PasteText(text);
+  SDL_free(text);
+  Log("paste");
+}
+
 int DriverButton(Uint8 button) {
   switch (button) {
     case SDL_BUTTON_LEFT:
@@ -78,6 +86,10 @@ void HandleEvent(const SDL_Event& event) {
       const SDL_Keysym& key = event.key.keysym;
       if (IsFullscreenToggle(key.sym, key.mod)) {
         if (event.key.repeat == 0) ToggleFullscreen();
+        break;
+      }
+      if (IsPasteKey(key.sym, key.mod)) {
+        if (event.key.repeat == 0) PasteClipboard();
         break;
       }
       TypeKey(TranslateKeyDown(key.sym, key.scancode, key.mod));
