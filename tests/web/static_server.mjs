@@ -8,13 +8,16 @@ import { fileURLToPath } from 'node:url';
 const TYPES = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
   '.wasm': 'application/wasm',
+  '.svg': 'image/svg+xml',
   '.png': 'image/png',
   '.ico': 'image/x-icon',
 };
 
 // Serves the files under `root`; port 0 picks a free one. Resolves to { server, url }.
-export async function startServer(root, port = 0) {
+// headers: more response headers for every file, such as a Content-Security-Policy.
+export async function startServer(root, port = 0, headers = {}) {
   const base = path.resolve(root);
   const server = http.createServer(async (request, response) => {
     try {
@@ -26,6 +29,7 @@ export async function startServer(root, port = 0) {
       response.writeHead(200, {
         'content-type': TYPES[path.extname(file)] || 'application/octet-stream',
         'cache-control': 'no-cache',
+        ...headers,
       });
       response.end(request.method === 'HEAD' ? undefined : body);
     } catch {

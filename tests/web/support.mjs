@@ -69,6 +69,7 @@ export async function openPage(browser, url, { query = {}, context = {} } = {}) 
   const browserContext = await browser.newContext({
     viewport: { width: 960, height: 800 },
     acceptDownloads: true,
+    permissions: ['clipboard-read', 'clipboard-write'],
     ...context,
   });
   const page = await browserContext.newPage();
@@ -154,6 +155,12 @@ export async function readCanvas(page) {
   return Buffer.from(base64, 'base64');
 }
 
+// Pastes the text as the system's clipboard gives it with Ctrl+V, into whatever has the focus.
+export async function pasteText(page, text) {
+  await page.evaluate((t) => navigator.clipboard.writeText(t), text);
+  await page.keyboard.press('Control+v');
+}
+
 // ---- Replay scripts ---------------------------------------------------------------------------
 
 const DOM_KEYS = {
@@ -184,9 +191,13 @@ export function parseScript(text) {
       commands.push({ kind: 'key', key: rest });
     } else if (word === 'keys') {
       commands.push({ kind: 'keys', keys: rest.split(/\s+/) });
+    } else if (word === 'mouse' && rest.trim() === 'away') {
+      commands.push({ kind: 'away' });
     } else if (word === 'mouse') {
       const [x, y] = rest.split(/\s+/).map(Number);
       commands.push({ kind: 'mouse', x, y });
+    } else if (word === 'paste') {
+      commands.push({ kind: 'paste', text: rest });
     } else if (word === 'press' || word === 'release' || word === 'click') {
       commands.push({ kind: word, button: BUTTONS[rest.trim()] });
     } else if (word === 'shot') {
@@ -206,6 +217,8 @@ export function scriptText(commands) {
       case 'key': return c.key === ' ' ? 'key Space' : `key ${c.key}`;
       case 'keys': return `keys ${c.keys.join(' ')}`;
       case 'mouse': return `mouse ${c.x} ${c.y}`;
+      case 'away': return 'mouse away';
+      case 'paste': return `paste ${c.text}`;
       case 'shot': return `shot ${c.name}`;
       case 'close': return 'close';
       default: return `${c.kind} ${c.button}`;
@@ -254,6 +267,9 @@ export async function playScript(page, commands, shots = {}) {
       case 'click':
         await page.mouse.down({ button: command.button });
         await page.mouse.up({ button: command.button });
+        break;
+      case 'paste':
+        await pasteText(page, command.text);
         break;
       default:
         throw new Error(`the page has no ${command.kind}`);

@@ -107,7 +107,7 @@ void PasteText(std::string_view utf8) {
   std::copy(paste.keys + paste.next, paste.keys + paste.count, paste.keys);
   paste.count -= paste.next;
   paste.next = 0;
-  const auto add = [&paste](std::string_view keys) {
+  const auto add = [&](std::string_view keys) {
     paste.count += Copy(keys, paste.keys + paste.count, kLongestPaste - paste.count);
   };
   std::size_t start = 0;
