@@ -178,7 +178,7 @@ void StartMachine() {
   Page.checkedRetrace = -1;
   Page.frame.shownValid = false;
   Page.typingShown = false;
-  Page.saidChanges = -1;
+  Page.saidChanges = 0;
   Page.touchHoldingButton = -1;
   SetTypingText(false);
   ShowCanvas();
