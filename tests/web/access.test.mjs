@@ -324,6 +324,9 @@ describe('leaving', { timeout: 2 * TIMEOUT }, () => {
       await page.close({ runBeforeUnload: true });
       await asked;
       assert.deepEqual(dialogs, ['beforeunload']);
+      // Told to stay: the answer is still being typed.
+      await press(page, 'b');
+      assert.equal((await liveRegionLines(page)).at(-2), 'HANDLE: AB');
     } finally {
       await context.close();
     }
