@@ -22,7 +22,9 @@ constexpr char kHelpBeforeDirectory[] =
     "  ";
 constexpr char kHelpAfterDirectory[] =
     "\n"
-    "and the program says on standard error where it wrote it.\n"
+    "or, when that directory cannot take it (no permission, a read-only file system), in the\n"
+    "home directory. The window's title then says where the file is, until the program ends,\n"
+    "and so does a line on standard error.\n"
     "\n"
     "The role menu:\n"
     "  Up, Down, the mouse     choose a role\n"

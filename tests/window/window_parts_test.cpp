@@ -1,6 +1,12 @@
 // The parts of the window machine that need no display: which BIOS keys the desktop's keys
-// become, where the picture goes in a window of any shape, and the 70 Hz clock.
+// become, where the picture goes in a window of any shape, the 70 Hz clock, and where a save
+// goes when the start directory refuses it.
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -8,10 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "platform/sdl/keys.h"
 #include "platform/sdl/letterbox.h"
 #include "platform/sdl/presenter.h"
 #include "platform/sdl/retrace_clock.h"
+#include "support/file_text.h"
+#include "support/scratch_directory.h"
 
 namespace {
 
@@ -172,6 +181,40 @@ TEST(WindowRetraceClock, SleepNeverEndsBeforeItsDeadline) {
     sdl::SleepUntil(deadline);
     EXPECT_GE(sdl::MonotonicNow(), deadline);
   }
+}
+
+// A directory with the sticky bit lets anyone make files in it but replace none of another
+// user's: the refusal comes only when the file is to take its name, after it was written.
+TEST(WindowFiles, ASaveRefusedAsTheFileTakesItsNameGoesIntoTheHomeDirectory) {
+  const passwd* nobody = getpwnam("nobody");
+  if (getuid() != 0 || nobody == nullptr) GTEST_SKIP() << "needs root and the user nobody";
+  ScratchDirectory scratch;
+  const auto start = scratch.path() / "shared", home = scratch.path() / "home";
+  std::filesystem::create_directories(start);
+  std::filesystem::create_directories(home);
+  chmod(scratch.path().c_str(), 0755);
+  chmod(start.c_str(), 01777);
+  ASSERT_EQ(chown(home.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  WriteWholeFile(start / "CODER.app", "another user's\r\n");
+
+  const pid_t child = fork();
+  if (child == 0) {
+    const bool ready = chdir(start.c_str()) == 0 && setenv("HOME", home.c_str(), 1) == 0 &&
+                       setgroups(0, nullptr) == 0 && setgid(nobody->pw_gid) == 0 &&
+                       setuid(nobody->pw_uid) == 0;
+    if (!ready) _exit(2);
+    const platform::FileHandle file = platform::FileCreate("CODER.app");
+    const bool saved = file != platform::kNoFile && platform::FileWrite(file, "mine\r\n", 6) &&
+                       platform::FileClose(file);
+    _exit(saved ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ReadWholeFile(home / "CODER.app"), "mine\r\n");
+  EXPECT_EQ(ReadWholeFile(start / "CODER.app"), "another user's\r\n");
+  EXPECT_EQ(DirectoryNames(start), std::vector<std::string>{"CODER.app"});
 }
 
 }  // namespace

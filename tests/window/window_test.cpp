@@ -187,7 +187,7 @@ class WindowTest : public XSessionTest {
                       stdoutPath.empty() ? (windowDir_ / "stdout").string() : stdoutPath,
                       (windowDir_ / "stderr").string(), stdoutFd};
     redirect.stdoutClosed = stdoutClosed;
-    program_ = Start({QUOR_APPGEN}, windowDir_, env,
+    program_ = Start(ProgramCommand(), windowDir_, env,
                      {"WAYLAND_DISPLAY", "NO_COLOR", "LC_ALL", "LC_CTYPE", "LANG"}, redirect);
     ASSERT_GT(program_.pid, 0);
     ASSERT_TRUE(FindShownWindow(window_))
@@ -204,6 +204,29 @@ class WindowTest : public XSessionTest {
     // The title has faded in and the menu waits: what is sent from now on meets the menu.
     inputSent_ = 0;
     ASSERT_TRUE(frames_.WaitIdleAfter(0)) << "the menu never waited; stderr: " << ProgramErrors();
+  }
+
+  // The program, or, with readOnly_ given, the program in a mount namespace of its own where
+  // those directories are read-only, started in the first of them: a real read-only file
+  // system, which stops root too.
+  std::vector<std::string> ProgramCommand() const {
+    if (readOnly_.empty()) return {QUOR_APPGEN};
+    std::vector<std::string> command = {"unshare", "--mount"};
+    if (getuid() != 0) command.insert(command.begin() + 1, {"--user", "--map-root-user"});
+    command.insert(command.end(), {"sh", "-c",
+                                   "set -e; for d; do mount --bind \"$d\" \"$d\"; "
+                                   "mount -o remount,bind,ro \"$d\"; done; cd \"$1\"; exec \"$0\"",
+                                   QUOR_APPGEN});
+    for (const fs::path& directory : readOnly_) command.push_back(directory.string());
+    return command;
+  }
+
+  // The window's whole title, as the desktop shows it.
+  std::string WindowTitle() {
+    std::string title;
+    EXPECT_EQ(RunCommand({QUOR_X_HELPER, "title", kTitle}, env_, &title), 0);
+    if (!title.empty() && title.back() == '\n') title.pop_back();
+    return title;
   }
 
   // The program's standard error without its frame log.
@@ -328,6 +351,7 @@ class WindowTest : public XSessionTest {
   std::string window_;
   FrameLog frames_{""};
   std::size_t inputSent_ = 0;  // the frame log's length when the last input was sent
+  std::vector<fs::path> readOnly_;
 };
 
 // ---- A whole application -------------------------------------------------------------------
@@ -386,7 +410,12 @@ TEST_F(WindowTest, ApplicantFillsInAndSavesAnApplication) {
   const double waitingCpu = ProgramCpu() - before;
   std::printf("CPU while waiting on the menu: %.3f s in 1 s\n", waitingCpu);
   EXPECT_LT(waitingCpu, 0.5);
-  Perform({actions.begin() + 2, actions.end()});
+  Perform({actions.begin() + 2, actions.end() - 1});
+  ASSERT_FALSE(HasFatalFailure());
+  // Until the program ends, the title says where the file went.
+  const std::string path = fs::canonical(windowDir_ / "CODER.app").string();
+  EXPECT_EQ(WindowTitle(), std::string(kTitle) + " - saved " + path);
+  Perform({actions.end() - 1, actions.end()});
 
   const int status = ProgramStatus();
   ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
@@ -400,11 +429,61 @@ TEST_F(WindowTest, ApplicantFillsInAndSavesAnApplication) {
   EXPECT_EQ(banner, WithoutEscapeSequences(ReadWholeFile(replayDir_ / "stdout")));
   EXPECT_NE(banner.find("quor application generator"), std::string::npos) << banner;
   // Where the file went is said on standard error, as the full path.
-  EXPECT_EQ(ProgramErrors(),
-            "quor-appgen: saved " + fs::canonical(windowDir_ / "CODER.app").string() + "\n");
+  EXPECT_EQ(ProgramErrors(), "quor-appgen: saved " + path + "\n");
   // Nothing but the application beside the test's own stdout and stderr: no temporary files.
   EXPECT_EQ(DirectoryNames(windowDir_),
             (std::vector<std::string>{"CODER.app", "stderr", "stdout"}));
+}
+
+// Started in a directory that cannot take the file, as a launcher may leave it, the program
+// saves into the home directory and says so; only when that cannot take it either does the
+// applicant see the failed save.
+TEST_F(WindowTest, AStartDirectoryThatCannotTakeTheFileSavesIntoTheHomeDirectory) {
+  if (RunCommand({"unshare", "--mount", "true"}, env_) != 0 &&
+      RunCommand({"unshare", "--user", "--map-root-user", "--mount", "true"}, env_) != 0) {
+    GTEST_SKIP() << "no mount namespace to make a directory read-only in";
+  }
+  const fs::path start = windowDir_ / "start", home = windowDir_ / "home";
+  fs::create_directories(start);
+  fs::create_directories(home);
+  const std::vector<Action> actions = {
+      OntoThePicture(),     Shot("menu"),         Key("Return", "Enter"),
+      Shot("general-page"), Key("Escape", "Esc"), Shot("save-prompt"),
+      Key("y", "y"),        Shot("instructions"), Key("Return", "Enter"),
+  };
+  RunReplay(actions);
+  ASSERT_FALSE(HasFatalFailure());
+
+  readOnly_ = {start};
+  StartProgram({"HOME=" + home.string()});
+  ASSERT_FALSE(HasFatalFailure());
+  Perform({actions.begin(), actions.end() - 1});
+  ASSERT_FALSE(HasFatalFailure());
+  const std::string saved = fs::canonical(home).string() + "/ARTIST.app";
+  EXPECT_EQ(WindowTitle(), std::string(kTitle) + " - saved " + saved);
+  Perform({actions.end() - 1, actions.end()});
+  ExpectEndedByItself();
+  EXPECT_EQ(ReadWholeFile(home / "ARTIST.app"), ReadWholeFile(replayDir_ / "ARTIST.app"));
+  EXPECT_EQ(ProgramErrors(), "quor-appgen: saved " + saved + "\n");
+  EXPECT_TRUE(DirectoryNames(start).empty());
+
+  // The home directory read-only too: the failed save, which names both, and R tries both again.
+  fs::remove(home / "ARTIST.app");
+  readOnly_ = {start, home};
+  StartProgram({"HOME=" + home.string()});
+  ASSERT_FALSE(HasFatalFailure());
+  Perform({actions.begin(), actions.begin() + 6});
+  Perform({Key("y", "y"), Idle(), Key("r", "r"), Idle()});
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(WindowTitle(), kTitle);
+  const std::string failed = "quor-appgen: could not save ARTIST.app: Read-only file system in " +
+                             fs::canonical(start).string() + "; Read-only file system in " +
+                             home.string() + "\n";
+  EXPECT_EQ(ProgramErrors(), failed + failed);
+  Perform({Key("n", "n")});
+  ExpectEndedByItself();
+  EXPECT_TRUE(DirectoryNames(start).empty());
+  EXPECT_TRUE(DirectoryNames(home).empty());
 }
 
 TEST_F(WindowTest, CloseButtonAsksWhetherToSaveAndAnswersAreKeptUntilAnswered) {

@@ -10,6 +10,8 @@
 //       asks the window manager to maximise the window, as its title bar's button does;
 //   quor-x-helper icon TITLE
 //       prints the size of the window's icon (_NET_WM_ICON), or fails when it has none;
+//   quor-x-helper title TITLE
+//       prints the window's whole title as the desktop shows it (_NET_WM_NAME, UTF-8);
 //   quor-x-helper geometry TITLE
 //       prints the window's X, Y (on the screen, inside any frame), WIDTH and HEIGHT;
 //   quor-x-helper wait-wm SECONDS
@@ -51,12 +53,30 @@ void PauseMs(long milliseconds) {
   nanosleep(&pause, nullptr);
 }
 
+// The program's title, alone or followed by a note such as " - saved PATH".
 bool HasTitle(Display* display, Window window, const char* title) {
   XTextProperty name{};
   if (XGetWMName(display, window, &name) == 0 || name.value == nullptr) return false;
-  const bool same = std::strcmp(reinterpret_cast<const char*>(name.value), title) == 0;
+  const char* text = reinterpret_cast<const char*>(name.value);
+  const std::size_t length = std::strlen(title);
+  const bool same = std::strncmp(text, title, length) == 0 &&
+                    (text[length] == '\0' || std::strncmp(text + length, " - ", 3) == 0);
   XFree(name.value);
   return same;
+}
+
+int Title(Display* display, Window window) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const int got = XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False),
+                                     0, 1 << 16, False, XInternAtom(display, "UTF8_STRING", False),
+                                     &type, &format, &count, &after, &data);
+  const bool found = got == Success && data != nullptr && format == 8;
+  if (found) std::printf("%.*s\n", static_cast<int>(count), reinterpret_cast<const char*>(data));
+  if (data != nullptr) XFree(data);
+  return found ? 0 : 1;
 }
 
 Window FindWindow(Display* display, Window under, const char* title) {
@@ -295,7 +315,7 @@ int main(int argc, char** argv) {
   const bool repeatRate = argc >= 2 && std::string(argv[1]) == "repeat-rate";
   if ((argc < 3 && !lossy) || (repeatRate && argc != 4)) {
     std::fprintf(stderr,
-                 "usage: quor-x-helper close|maximise|icon TITLE\n"
+                 "usage: quor-x-helper close|maximise|icon|title|geometry TITLE\n"
                  "       quor-x-helper latency TITLE KEYSYM COUNT [X Y WIDTH HEIGHT]\n"
                  "       quor-x-helper wait-wm SECONDS\n"
                  "       quor-x-helper lossy-wm\n"
@@ -334,6 +354,8 @@ int main(int argc, char** argv) {
     status = Geometry(display, window);
   } else if (command == "icon") {
     status = Icon(display, window);
+  } else if (command == "title") {
+    status = Title(display, window);
   } else if (command == "latency" && (argc == 5 || argc == 9)) {
     const int count = std::atoi(argv[4]);
     const bool part = argc == 9;

@@ -1,11 +1,13 @@
 // The window machine's own state, shared by its parts: opening and closing
 // (window_machine.cpp), events and the pointer (window_events.cpp), pacing and presenting
-// (window_pacing.cpp) and the frame log (frame_log.cpp). The PC it shows is platform::pc.
+// (window_pacing.cpp), the files (window_files.cpp) and the frame log (frame_log.cpp). The PC it
+// shows is platform::pc.
 #pragma once
 
 #include <SDL.h>
 
 #include <cstdint>
+#include <string>
 
 #include "platform/sdl/letterbox.h"
 #include "platform/sdl/presenter.h"
@@ -45,6 +47,7 @@ struct WindowMachine {
   Nanoseconds toggledAt;  // the last Alt+Enter, typed with the keyboard's focus
   SDL_Rect windowed;      // the window's place before fullscreen
   bool windowedMaximised;
+  std::string savedPath;  // the full path of the last file saved, for the title
   bool frameLog;
   bool firstPictureLogged;
   bool loggedSinceIdle;  // something happened since the frame log last said "idle"
@@ -54,6 +57,9 @@ extern WindowMachine machine;
 // The smallest window, and the step of the window's first size: the picture at 4:3, once.
 inline constexpr int kUnitWidth = 320;
 inline constexpr int kUnitHeight = 240;
+
+// The window's title: the program's name, and from a save on where the file went.
+void ShowTitle();
 
 // ---- Events and the pointer (window_events.cpp) --------------------------------------------
 

@@ -14,7 +14,6 @@
 #include <ctime>
 
 #include "platform/common/date.h"
-#include "platform/common/native_files.h"
 #include "platform/common/pc.h"
 #include "platform/sdl/display_problem.h"
 #include "platform/sdl/stop_signals.h"
@@ -75,6 +74,19 @@ bool WantColour() {
   const char* noColour = std::getenv("NO_COLOR");
   return isatty(STDOUT_FILENO) == 1 && (noColour == nullptr || *noColour == '\0');
 }
+
+}  // namespace
+
+// After a save, where the file went: an applicant who started the program from a desktop menu
+// sees no terminal, and the window is the one place to say it.
+void ShowTitle() {
+  if (machine.window == nullptr) return;
+  std::string title = kTitle;
+  if (!machine.savedPath.empty()) title += " - saved " + machine.savedPath;
+  SDL_SetWindowTitle(machine.window, title.c_str());
+}
+
+namespace {
 
 void CloseWindow() {
   if (machine.window == nullptr) return;
@@ -187,6 +199,7 @@ bool OpenWindowMachine(std::string& error, const WindowIcon* icon) {
   machine.toggledAt = MonotonicNow() - 3600 * 1000 * kMillisecond;
   machine.windowed = place;
   machine.windowedMaximised = false;
+  machine.savedPath.clear();
   machine.frameLog = WantFrameLog();
   machine.firstPictureLogged = false;
   machine.loggedSinceIdle = true;
@@ -233,27 +246,6 @@ void FreeMemory(void* block) {
 
 Date Today() {
   return LocalDate(std::time(nullptr));
-}
-
-FileHandle FileCreate(const char* name) {
-  return CreateNativeFile(name);
-}
-
-bool FileWrite(FileHandle file, const void* bytes, std::size_t count) {
-  return WriteNativeFile(file, bytes, count);
-}
-
-// An applicant who started the program from a desktop menu has no other way to know where the
-// file went.
-bool FileClose(FileHandle file) {
-  std::string path;
-  if (!CloseNativeFile(file, &path)) return false;
-  ReportError(("quor-appgen: saved " + path).c_str());
-  return true;
-}
-
-const char* FileErrorText() {
-  return NativeFileErrorText();
 }
 
 // Before the text mode the console is not on any screen the applicant sees (the window is), so
