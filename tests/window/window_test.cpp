@@ -706,6 +706,20 @@ TEST_F(WindowTest, TheWindowIsShownWhenTheWindowManagerLosesTheFirstRequest) {
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
+// Typed text comes through the one conversion the page uses too: a letter with a mark that the
+// row does not take goes in as its plain letter.
+TEST_F(WindowTest, MarkedLettersAreTypedAsTheirPlainLetters) {
+  StartProgram();
+  ASSERT_FALSE(HasFatalFailure());
+  Perform({OntoThePicture(), Idle(), Key("Return", "Enter"), Idle(), Key("Return", "Enter"), Idle(),
+           Type("J\u00E9r\u00F4me M\u00FCller"), Idle(), Key("Return", "Enter"), Idle(),
+           Key("Escape", "Esc"), Idle(), Key("y", "y"), Idle(), Key("Return", "Enter")});
+  ASSERT_FALSE(HasFatalFailure());
+  ExpectEndedByItself();
+  EXPECT_NE(ReadWholeFile(windowDir_ / "ARTIST.app").find("handle         - JEROME MULLER\r\n"),
+            std::string::npos);
+}
+
 // The program's own pointer moves (function 4) never move the desktop's pointer, and while the
 // desktop pointer is off the picture the arrow is not drawn; the driver keeps its position.
 TEST_F(WindowTest, TheArrowIsOnlyDrawnWhileTheDesktopPointerIsOnThePicture) {
