@@ -93,11 +93,15 @@ describe('touch alone', { timeout: 3 * TIMEOUT }, () => {
       assert.deepEqual((await shownKeys()).map(([name]) => name), ['Esc', 'Up', 'Down', 'Enter']);
       await tapPixel(page, box, 150, 112);
       await tapPixel(page, box, 150, 31);
+      // Nine keys in the editor, on two rows: the picture keeps its size from screen to screen.
+      assert.equal((await shownKeys()).length, 9);
+      assert.deepEqual(await canvasBox(page), box);
       await act(page, () => page.keyboard.insertText('zero kool'));
       await screenKey('Enter');
       await screenKey('Esc');
       const keys = await shownKeys();
       assert.deepEqual(keys.map(([name]) => name), ['Esc', 'Y', 'N']);
+      assert.deepEqual(await canvasBox(page), box);
       for (const [name, height] of keys) assert.ok(height >= 44, `${name}: ${height} px`);
       await screenKey('Y');
       assert.deepEqual((await shownKeys()).map(([name]) => name), ['Enter']);
@@ -107,7 +111,6 @@ describe('touch alone', { timeout: 3 * TIMEOUT }, () => {
       // Under the banner no key, only the way to start again.
       assert.deepEqual(await shownKeys(), []);
       assert.equal(await page.locator('#start-again').isVisible(), true);
-      // The picture kept its size from screen to screen while the keys changed.
       assert.deepEqual(errors, []);
     } finally {
       await context.close();

@@ -166,6 +166,11 @@ describe('saving', { timeout: 2 * TIMEOUT }, () => {
       const shots = await playScript(page, [...start, { kind: 'shot', name: 'cannot-save.png' }]);
       assert.equal(pictureDifference(shots['cannot-save.png'], failed.shots['cannot-save.png']), null);
       assert.equal((await status(page)).saves, 0);
+      // The failed-save line takes R, N and Esc, and its reason is said.
+      assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll('#screen-keys button')]
+        .filter((b) => !b.hidden).map((b) => b.textContent)), ['Esc', 'N', 'R']);
+      assert.equal(await page.evaluate(() => document.getElementById('said').lastElementChild.textContent),
+                   'The browser refused the download');
       assert.equal(await page.locator('#download-again').isVisible(), false);
 
       await page.evaluate(() => { URL.createObjectURL = window.createObjectURLBefore; });
