@@ -3,8 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace app {
+
+// The title screen's heading, above the menu.
+inline constexpr std::string_view kTitleText = "QUOR APPLICATION GENERATOR";
 
 struct RoleMenuState {
   uint8_t MenuClicked;

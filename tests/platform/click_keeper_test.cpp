@@ -86,3 +86,40 @@ TEST(ClickKeeper, AReleaseAloneAndAPressHeldDownReachTheDriverAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// A tap: the finger lifts right after it touched. The pointer leaves the picture only with the
+// release, after the read that sees the press where the finger was.
+TEST(ClickKeeper, ALiftedFingerTakesThePointerAwayWithItsRelease) {
+  MouseDriver driver;
+  platform::StartMouseDriver(driver, true);
+  platform::DriverReset(driver);
+  platform::DriverSetXRange(driver, 1, 637);
+  platform::DriverSetYRange(driver, 1, 197);
+  ClickKeeper keeper;
+  platform::ResetClickKeeper(keeper);
+  platform::DriverMoveToPixel(driver, 150, 60);
+  platform::KeepButton(keeper, driver, 0, true, 1000);
+  platform::KeepButton(keeper, driver, 0, false, 1000);
+  platform::KeepPointerAway(keeper, driver);
+  platform::LetHeldReleasesGo(keeper, driver, 1001);
+  EXPECT_EQ(driver.buttons, 1);
+  EXPECT_EQ(driver.x, 300);
+  EXPECT_FALSE(driver.away);
+
+  platform::PressesSeen(keeper);
+  platform::LetHeldReleasesGo(keeper, driver, 1002);
+  EXPECT_EQ(driver.buttons, 0);
+  EXPECT_EQ(driver.x, 1);
+  EXPECT_EQ(driver.y, 1);
+  EXPECT_TRUE(driver.away);
+
+  // Touching again brings it back; with nothing held, a lift takes it away at once.
+  platform::DriverMoveToPixel(driver, 20, 30);
+  EXPECT_FALSE(driver.away);
+  platform::KeepPointerAway(keeper, driver);
+  EXPECT_TRUE(driver.away);
+}
+
+}  // namespace

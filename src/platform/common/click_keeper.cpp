@@ -10,6 +10,7 @@ void KeepButton(ClickKeeper& keeper, MouseDriver& driver, int button, bool down,
   if (button < 0 || button > 2) return;
   const auto bit = static_cast<uint16_t>(1u << button);
   if (down) {
+    keeper.awayHeld = false;
     keeper.pressesUnseen |= bit;
     keeper.releasesHeld &= static_cast<uint16_t>(~bit);
   } else if ((keeper.pressesUnseen & bit) != 0) {
@@ -23,6 +24,14 @@ void KeepButton(ClickKeeper& keeper, MouseDriver& driver, int button, bool down,
   DriverSetButton(driver, button, down);
 }
 
+void KeepPointerAway(ClickKeeper& keeper, MouseDriver& driver) {
+  if (keeper.releasesHeld != 0) {
+    keeper.awayHeld = true;
+  } else {
+    DriverMoveAway(driver);
+  }
+}
+
 void LetHeldReleasesGo(ClickKeeper& keeper, MouseDriver& driver, int64_t nowMs) {
   if (keeper.releasesHeld == 0) return;
   const bool late =
@@ -34,6 +43,10 @@ void LetHeldReleasesGo(ClickKeeper& keeper, MouseDriver& driver, int64_t nowMs) 
       keeper.releasesHeld &= static_cast<uint16_t>(~bit);
       DriverSetButton(driver, button, false);
     }
+  }
+  if (keeper.releasesHeld == 0 && keeper.awayHeld) {
+    keeper.awayHeld = false;
+    DriverMoveAway(driver);
   }
 }
 

@@ -21,6 +21,7 @@ struct ClickKeeper {
   uint16_t releasesHeld;
   int64_t heldSinceMs;
   uint8_t waitsWhileHeld;
+  bool awayHeld;  // the pointer leaves the picture once the held releases have gone
 };
 
 void ResetClickKeeper(ClickKeeper& keeper);
@@ -28,6 +29,9 @@ void ResetClickKeeper(ClickKeeper& keeper);
 // A button event from the device at the machine's clock in milliseconds; button is 0 left,
 // 1 right, 2 middle, anything else is ignored.
 void KeepButton(ClickKeeper& keeper, MouseDriver& driver, int button, bool down, int64_t nowMs);
+// The device's pointer left the picture, as a finger does when it lifts: the driver's pointer
+// goes away with the last held release, so that the click is still seen where it was made.
+void KeepPointerAway(ClickKeeper& keeper, MouseDriver& driver);
 // Before the machine's input is taken: the releases whose press has been seen, or that waited
 // long enough, reach the driver.
 void LetHeldReleasesGo(ClickKeeper& keeper, MouseDriver& driver, int64_t nowMs);

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 #include "platform/common/click_keeper.h"
 #include "platform/common/console_writer.h"
@@ -18,13 +20,39 @@
 
 namespace platform {
 
-// What closing the window means now, as the program last said (SetCloseMeaning).
+// What closing the window means now, as the program last said (SayScreen).
 struct CloseState {
   CloseMeaning meaning;
   bool typingText;
   bool unsavedAnswers;
   bool pending;  // a close came while the meaning was kLater; the next meaning applies it
   long said;     // how often the program has said it since the start
+};
+
+// What the program last said about its screen beyond the close: the keys it takes and its
+// words, as the last saying with words left them, and the open editor's characters. Plain
+// arrays, like the rest of the PC, so that the machine is there before any constructor runs.
+inline constexpr std::size_t kLongestScreenText = 4095;
+struct ScreenState {
+  ScreenKeys keys;
+  char text[kLongestScreenText + 1];
+  std::size_t textLength;
+  char typedChars[256];
+  std::size_t typedLength;
+  long changes;  // how often keys or words have changed since the start
+
+  std::string_view Text() const { return {text, textLength}; }
+  std::string_view TypedChars() const { return {typedChars, typedLength}; }
+};
+
+// Text the applicant pasted, not yet typed: it goes into the keyboard buffer a key at a time,
+// whenever the buffer is empty, so that none is lost to its 15 places. More than any field
+// holds can never go in, however the cursor stands, so a longer paste is cut.
+inline constexpr std::size_t kLongestPaste = 255;
+struct PasteState {
+  char keys[kLongestPaste];  // code page 437 bytes, as typed
+  std::size_t count;
+  std::size_t next;
 };
 
 struct Pc {
@@ -35,6 +63,8 @@ struct Pc {
   ConsoleWriter console;
   ClickKeeper clicks;
   CloseState close;
+  ScreenState screen;
+  PasteState paste;
 };
 extern Pc pc;
 
@@ -47,6 +77,20 @@ void StartPc(bool mouseInstalled, std::FILE* terminal, bool colour, bool utf8 = 
 // The applicant closes the window (or the tab): the keys the close stands for now go into the
 // keyboard buffer, or, while the meaning is kLater, the close is kept for the next meaning.
 void RequestClose();
+
+// The key bytes that typed text puts into the keyboard buffer, as the PC's keyboard would:
+// code page 437, with marked letters folded where the open line editor's row takes only their
+// plain letters (see TypedCodePage437).
+std::string TypedKeys(std::string_view utf8);
+
+// Pasted text goes into the open line editor as if typed, each character through the row's
+// rules; line breaks and tabs become spaces. With no editor open, a paste does nothing.
+void PasteText(std::string_view utf8);
+
+// The device's pointer has left the picture (a finger lifted, see ClickKeeper for the
+// release it may come with): the driver's pointer goes where no screen takes it for a hit and
+// is not drawn until the device points again.
+void PointerAway();
 
 // ---- Hooks each machine implements ----------------------------------------------------------
 
