@@ -1185,13 +1185,28 @@ TEST(WindowOptions, HelpIsWholeWhenTheDirectoryItWasStartedInIsGone) {
 
 // ---- No display ------------------------------------------------------------------------------
 
+// A display number with no server behind it.
+std::string DisplayWithNoServer() {
+  int n = 90;
+  while (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
+         fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) {
+    ++n;
+  }
+  return ":" + std::to_string(n);
+}
+
 TEST(WindowWithoutDisplay, SaysSoInOneLineAndRunsNothing) {
   ScratchDirectory scratch;
   struct Case {
     std::vector<std::string> env;
-    const char* says;
+    std::string says;
   };
+  const std::string none = DisplayWithNoServer();
+  const std::string noServer = "cannot open the X display " + none + ": no server is running there";
   const Case cases[] = {
+      // A display named, with SDL left to choose its driver and with X11 asked for by name.
+      {{"DISPLAY=" + none}, noServer},
+      {{"DISPLAY=" + none, "SDL_VIDEODRIVER=x11"}, noServer},
       {{}, "neither DISPLAY nor WAYLAND_DISPLAY is set"},  // no display at all
       // SDL would run without showing anything.
       {{"SDL_VIDEODRIVER=dummy"}, "SDL_VIDEODRIVER=dummy asks for a window nobody sees"},
@@ -1201,7 +1216,7 @@ TEST(WindowWithoutDisplay, SaysSoInOneLineAndRunsNothing) {
   };
   for (const Case& c : cases) {
     const auto& env = c.env;
-    SCOPED_TRACE(env.empty() ? "no DISPLAY" : env[0]);
+    SCOPED_TRACE(env.empty() ? "no DISPLAY" : env.back());
     Process program = Start(
         {QUOR_APPGEN}, scratch.path(), env,
         {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR"},
