@@ -1,13 +1,16 @@
 // Saves that meet a directory that cannot take the file, a full disk or a failing device, and
 // names that are taken by a directory or a symbolic link: the applicant's earlier file and the
 // answers survive every failure, nothing is left behind, and the next save that can succeed
-// writes the whole application. (Saves refused for real by the permissions of an ordinary
-// user are run by tests/app/failed_save_unprivileged.sh.)
+// writes the whole application. The last tests have the permissions of an ordinary user refuse
+// the save for real, to the replay tool run as that user.
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -20,6 +23,7 @@
 #include "output/application_file.h"
 #include "platform/headless/headless_machine.h"
 #include "platform/headless/replay.h"
+#include "support/child_process.h"
 #include "support/file_text.h"
 #include "support/scratch_directory.h"
 #include "support/screen.h"
@@ -297,6 +301,108 @@ TEST_F(SaveFaults, ASymbolicLinkIsReplacedAsANameAndWhatItPointsToStaysTheSame) 
     EXPECT_EQ(DirectoryNames("."),
               (Names{"CODER.app", "elsewhere", "precious.txt", "second-link"}));
   }
+}
+
+// ---- Refused by the permissions of an ordinary user ---------------------------------------
+
+// CODER, Esc, save; it fails; try again, it fails again; back to the form; Esc and leave.
+constexpr std::string_view kRefusedSaveScript =
+    "key Down\nkey Down\nkey Enter\nkey Enter\ntype kim\nkey Enter\nkey Esc\nkey y\nkey r\n"
+    "key Esc\nkey Esc\nkey n\n";
+
+// Root is not stopped by permissions, so as root the tool runs as the user nobody.
+class RefusedSave : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    asRoot_ = geteuid() == 0;
+    if (asRoot_) {
+      const passwd* nobody = getpwnam("nobody");
+      const group* nogroup = getgrnam("nogroup");
+      if (nobody == nullptr || nogroup == nullptr) GTEST_SKIP() << "no user nobody to run as";
+      if (test_process::FindProgram("setpriv").empty()) GTEST_SKIP() << "no setpriv to run with";
+      nobody_ = nobody->pw_uid;
+    }
+    // The user must reach the script in the scratch directory.
+    std::filesystem::permissions(directory_.path(), std::filesystem::perms(0755));
+    WriteWholeFile("save.script", kRefusedSaveScript);
+    std::filesystem::permissions("save.script", std::filesystem::perms(0644));
+  }
+  void TearDown() override {
+    for (const auto& entry : std::filesystem::directory_iterator(directory_.path())) {
+      std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::add);
+    }
+  }
+
+  // A directory of the scratch directory with these permissions, owned by the user when it is
+  // to be theirs.
+  std::filesystem::path Directory(const char* name, std::filesystem::perms mode, bool theirs) {
+    const std::filesystem::path where = directory_.path() / name;
+    std::filesystem::create_directory(where);
+    GiveToTheUser(where, theirs);
+    std::filesystem::permissions(where, mode);
+    return where;
+  }
+  void GiveToTheUser(const std::filesystem::path& path, bool theirs = true) {
+    if (asRoot_ && theirs) {
+      EXPECT_EQ(chown(path.c_str(), nobody_, static_cast<gid_t>(-1)), 0);
+    }
+  }
+
+  test_process::ChildResult Run(const std::filesystem::path& where) {
+    std::vector<std::string> argv = {QUOR_REPLAY_TOOL, "--date", kTestDateArgument,
+                                     (directory_.path() / "save.script").string()};
+    if (asRoot_) {
+      argv.insert(argv.begin(),
+                  {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"});
+    }
+    return test_process::RunChild(argv, where.string(), test_process::Output::Captured,
+                                  std::chrono::seconds(60));
+  }
+
+  ScratchDirectory directory_;
+  bool asRoot_ = false;
+  uid_t nobody_ = 0;
+};
+
+TEST_F(RefusedSave, ADirectoryTheUserMayNotWriteToTakesNothingAndTheRunGoesOn) {
+  const auto locked = Directory("locked", std::filesystem::perms(0555), false);
+  const auto run = Run(locked);
+  EXPECT_EQ(run.status, 0) << run.errors;
+  // The first try and the retry, each with its reason.
+  std::size_t reasons = 0;
+  for (std::size_t at = 0;
+       (at = run.errors.find(CouldNotSave("Permission denied"), at)) != std::string::npos; ++at) {
+    ++reasons;
+  }
+  EXPECT_EQ(reasons, 2u) << run.errors;
+  // 200 ms after the edit, 250 ms with the failed line blank before the retry.
+  EXPECT_NE(run.errors.find("replay: frames=173 waited_ms=450 left=0"), std::string::npos)
+      << run.errors;
+  EXPECT_EQ(DirectoryNames(locked), Names{});
+}
+
+TEST_F(RefusedSave, TheEarlierFileComesOutUntouchedAndIsReplacedOnceTheDirectoryMayBeWritten) {
+  const auto earlier = Directory("earlier", std::filesystem::perms(0755), false);
+  WriteWholeFile(earlier / "CODER.app", kEarlier);
+  // The file is the user's, who could write it: only the directory refuses.
+  GiveToTheUser(earlier / "CODER.app");
+  std::filesystem::permissions(earlier / "CODER.app", std::filesystem::perms(0644));
+  std::filesystem::permissions(earlier, std::filesystem::perms(0555));
+  auto run = Run(earlier);
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_NE(run.errors.find(CouldNotSave("Permission denied")), std::string::npos) << run.errors;
+  EXPECT_EQ(ReadWholeFile(earlier / "CODER.app"), kEarlier);
+  EXPECT_EQ(DirectoryNames(earlier), Names{"CODER.app"});
+
+  // The same run saves once the directory may be written (its "r" then ends the instructions).
+  GiveToTheUser(earlier);
+  std::filesystem::permissions(earlier, std::filesystem::perms(0755));
+  run = Run(earlier);
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_NE(ReadWholeFile(earlier / "CODER.app").find("handle         - KIM\r\n"),
+            std::string::npos);
+  EXPECT_EQ(DirectoryNames(earlier), Names{"CODER.app"});
 }
 
 }  // namespace
