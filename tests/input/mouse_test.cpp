@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/graphics_fixture.h"
+#include "support/steps.h"
 
 namespace {
 
@@ -50,19 +51,25 @@ class NoMouseTest : public GraphicsTest {
 };
 
 TEST_F(NoMouseTest, WithoutADriverNothingMovesAndNoButtonIsReported) {
-  // Reads that find nothing new count as waiting; nothing more will come, and that is fine.
-  headless::SetWaitHandler([] { return true; });
   EXPECT_FALSE(input::MouseReset());
   input::MouseSetPosition(20, 10);
   input::MouseShow();
   input::MouseState state{1, 1, 1, 0, 0};
-  input::MouseGetState(state);
-  EXPECT_EQ(state.left + state.right + state.middle, 0);
-  EXPECT_EQ(state.x, 0);
-  EXPECT_EQ(state.y, 0);
-  state.x = 44;
-  input::MouseGetState(state);
+  // The second read finds nothing new either, so there the program waits: the pointer moves
+  // meanwhile, which without a driver changes nothing.
+  const bool ended = RunStepsToTheirEnd(
+      "the reads", headless::Steps().Add(headless::MouseStep(150, 100)), [&state] {
+        input::MouseGetState(state);
+        EXPECT_EQ(state.left + state.right + state.middle, 0);
+        EXPECT_EQ(state.x, 0);
+        EXPECT_EQ(state.y, 0);
+        state.x = 44;
+        input::MouseGetState(state);
+        return 0;
+      });
+  EXPECT_TRUE(ended);
   EXPECT_EQ(state.x, 44);
+  EXPECT_EQ(state.y, 0);
 }
 
 TEST_F(MouseTest, DefaultCursorIsTheArrow) {
