@@ -35,14 +35,14 @@ bool UnsavedAnswers() {
       SameAnswers(Form.RoleAnswers, RoleAnswers{})) {
     return false;
   }
-  return !(Form.Saved && Form.GeneralAnswers == Form.SavedGeneralAnswers &&
-           SameAnswers(Form.RoleAnswers, Form.SavedRoleAnswers));
+  return !(Form.saved && Form.GeneralAnswers == Form.savedGeneralAnswers &&
+           SameAnswers(Form.RoleAnswers, Form.savedRoleAnswers));
 }
 
 void NoteAnswersSaved() {
-  Form.Saved = true;
-  Form.SavedGeneralAnswers = Form.GeneralAnswers;
-  Form.SavedRoleAnswers = Form.RoleAnswers;
+  Form.saved = true;
+  Form.savedGeneralAnswers = Form.GeneralAnswers;
+  Form.savedRoleAnswers = Form.RoleAnswers;
 }
 
 std::string_view GeneralRowChars(int row) {

@@ -72,9 +72,9 @@ struct FormState {
   form::RoleAnswers RoleAnswers;
   QuestionTable ActiveRoleQuestions;
   // The answers as the last successful save wrote them.
-  bool Saved;
-  form::GeneralAnswers SavedGeneralAnswers;
-  form::RoleAnswers SavedRoleAnswers;
+  bool saved;
+  form::GeneralAnswers savedGeneralAnswers;
+  form::RoleAnswers savedRoleAnswers;
 };
 extern FormState Form;
 void ResetFormState();
