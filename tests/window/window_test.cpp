@@ -801,9 +801,11 @@ TEST(WindowOptions, HelpListsEveryKeyAndSaysWhereTheFileGoes) {
     const std::string help = ReadWholeFile(scratch.path() / "stdout");
     EXPECT_EQ(help.rfind("usage: quor-appgen", 0), 0u) << help;
     for (const char* key :
-         {"Up",           "Down",      "Enter",   "Esc",  "PgUp", "PgDn",      "Left",
-          "Right",        "Home",      "End",     "Ins",  "Del",  "Backspace", "Alt+Enter",
-          "close button", "the mouse", "a click", "  Y ", "  N ", "R or Y"}) {
+         {"Up",        "Down",    "Enter",         "Esc",           "PgUp",
+          "PgDn",      "Left",    "Right",         "Home",          "End",
+          "Ins",       "Del",     "Backspace",     "Alt+Enter",     "close button",
+          "the mouse", "a click", "  Y ",          "  N ",          "R or Y",
+          "F12",       "--date",  "--record FILE", "--record-force"}) {
       EXPECT_NE(help.find(key), std::string::npos) << key;
     }
     EXPECT_NE(help.find(fs::canonical(scratch.path()).string()), std::string::npos) << help;
@@ -823,7 +825,7 @@ TEST(WindowOptions, HelpIsWholeWhenTheDirectoryItWasStartedInIsGone) {
   const std::string help = ReadWholeFile(output);
   EXPECT_NE(help.find("  (the current directory)\n"), std::string::npos) << help;
   EXPECT_EQ(help.find('\0'), std::string::npos);
-  EXPECT_TRUE(help.ends_with("Alt+Enter switches between the window and fullscreen.\n")) << help;
+  EXPECT_TRUE(help.ends_with("which --record alone refuses\n")) << help;
 }
 
 // ---- No display ------------------------------------------------------------------------------

@@ -1,5 +1,10 @@
 #include "platform/common/pc.h"
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/common/key_names.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -12,8 +17,9 @@ void StartPc(bool mouseInstalled, std::FILE* terminal, bool colour, bool utf8) {
   StartMouseDriver(pc.mouse, mouseInstalled);
   ResetInputRequests(pc.requests);
   StartConsoleWriter(pc.console, terminal, colour, utf8);
-  ResetClickKeeper(pc.clicks);
   pc.close = {CloseMeaning::kLater, false, false, false, 0};
+  ResetInputQueue(pc.input);
+  ResetRecorder(pc.recorder);
 }
 
 namespace {
@@ -33,9 +39,64 @@ void TypeCloseKeys(CloseMeaning meaning) {
   }
 }
 
+// Puts what a wait brought into the PC and writes it down.
+void Take(const InputUnit& unit) {
+  InputQueue& input = pc.input;
+  const int before = pc.keyboard.count;
+  std::vector<BiosKeystroke> closeKeys;
+  switch (unit.kind) {
+    case InputUnit::Kind::kKeys:
+      for (int i = 0; i < unit.keyCount; ++i) PutKeystroke(pc.keyboard, unit.keys[i]);
+      KeysTyped(input, before, pc.keyboard.count - before);
+      break;
+    case InputUnit::Kind::kMove:
+      DriverMoveToPixel(pc.mouse, unit.x, unit.y);
+      NoKeysTyped(input);
+      break;
+    case InputUnit::Kind::kButton:
+      DriverSetButton(pc.mouse, unit.button, unit.down);
+      NoKeysTyped(input);
+      break;
+    case InputUnit::Kind::kClose: {
+      const CloseMeaning meaning = pc.close.meaning;
+      RequestClose();
+      if (meaning == CloseMeaning::kEnterThenEsc) {
+        closeKeys = {{BiosKeystroke::kCharacter, kEnterKey}, {BiosKeystroke::kCharacter, kEscKey}};
+      } else if (meaning == CloseMeaning::kEsc) {
+        closeKeys = {{BiosKeystroke::kCharacter, kEscKey}};
+      }
+      if (closeKeys.empty()) {
+        NoKeysTyped(input);
+      } else {
+        KeysTyped(input, before, pc.keyboard.count - before);
+      }
+      break;
+    }
+    case InputUnit::Kind::kNothing:
+      NoKeysTyped(input);
+      break;
+  }
+  RecordUnit(pc.recorder, unit, closeKeys);
+}
+
+// Each wait takes exactly one unit of input, as a replay's wait takes one line.
 bool WaitForInput() {
-  ProgramWaits(pc.clicks);
-  return MachineWaitForInput();
+  InputUnit unit;
+  for (;;) {
+    pc.input.programWaiting = true;
+    const bool more = MachineWaitForInput();
+    pc.input.programWaiting = false;
+    if (!more) return false;
+    if (TakeUnit(pc.input, unit)) {
+      Take(unit);
+      return true;
+    }
+    // The PC's program, polling, saw a held button again on every pass.
+    if (pc.mouse.buttons != 0) {
+      Take(InputUnit{});
+      return true;
+    }
+  }
 }
 
 // Counts an input request: the second in a row that gets nothing new is the program's wait.
@@ -48,6 +109,43 @@ void CountRequest(bool somethingNew) {
 }
 
 }  // namespace
+
+void DeviceKey(BiosKeystroke key) {
+  if (KeyScriptName(key).empty()) return;
+  if (QueueKey(pc.input, pc.keyboard, key) == KeyFate::kJoined) RecordJoinedKey(pc.recorder, key);
+}
+
+void DevicePointer(int x, int y) {
+  QueueMove(pc.input, pc.mouse, x, y);
+}
+
+void DeviceButton(int button, bool down) {
+  QueueButton(pc.input, pc.mouse, button, down);
+}
+
+void DeviceClose() {
+  QueueClose(pc.input);
+}
+
+bool InputWaiting() {
+  return !pc.input.units.empty();
+}
+
+void ProgramPaused() {
+  platform::ProgramPaused(pc.input);
+}
+
+void StartRecording(RecordSink sink, const Date& date, std::string_view comment) {
+  char line[32];
+  std::snprintf(line, sizeof line, "date %04d-%02d-%02d\n", date.year, date.month, date.day);
+  std::string header = line;
+  if (!comment.empty()) header.append("# ").append(comment).append("\n");
+  StartRecording(pc.recorder, sink, header);
+}
+
+void FinishRecording() {
+  FinishRecording(pc.recorder);
+}
 
 void RequestClose() {
   if (pc.close.meaning == CloseMeaning::kLater) {
@@ -89,7 +187,9 @@ uint8_t BiosVideoMode() {
 bool KeyPressed() {
   MachineTakeEvents();
   CountRequest(KeyByteWaiting(pc.keyboard));
-  return KeyByteWaiting(pc.keyboard);
+  const bool waiting = KeyByteWaiting(pc.keyboard);
+  if (!waiting) KeyboardSeenEmpty(pc.input);
+  return waiting;
 }
 
 uint8_t ReadKey() {
@@ -102,6 +202,7 @@ uint8_t ReadKey() {
 }
 
 uint16_t MouseDriverReset() {
+  PointerPlaced(pc.input);
   return DriverReset(pc.mouse);
 }
 
@@ -118,11 +219,11 @@ void MouseDriverGetState(uint16_t& buttons, uint16_t& x, uint16_t& y) {
   CountRequest(MouseReadBringsNew(pc.requests, pc.mouse));
   RecordMouseRead(pc.requests, pc.mouse);
   DriverGetState(pc.mouse, buttons, x, y);
-  PressesSeen(pc.clicks);
 }
 
 // Function 4 moves the driver's pointer only. The desktop's pointer belongs to the applicant.
 void MouseDriverSetPosition(int16_t x, int16_t y) {
+  PointerPlaced(pc.input);
   DriverSetPosition(pc.mouse, x, y);
 }
 

@@ -9,12 +9,15 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "platform/common/click_keeper.h"
+#include <string_view>
+
 #include "platform/common/console_writer.h"
 #include "platform/common/display_adapter.h"
+#include "platform/common/input_queue.h"
 #include "platform/common/input_requests.h"
 #include "platform/common/keyboard_buffer.h"
 #include "platform/common/mouse_driver.h"
+#include "platform/common/session_recorder.h"
 
 namespace platform {
 
@@ -33,8 +36,9 @@ struct Pc {
   MouseDriver mouse;
   InputRequests requests;
   ConsoleWriter console;
-  ClickKeeper clicks;
   CloseState close;
+  InputQueue input;
+  SessionRecorder recorder;
 };
 extern Pc pc;
 
@@ -48,13 +52,41 @@ void StartPc(bool mouseInstalled, std::FILE* terminal, bool colour, bool utf8 = 
 // keyboard buffer, or, while the meaning is kLater, the close is kept for the next meaning.
 void RequestClose();
 
+// ---- The devices' input -------------------------------------------------------------------
+
+// What a window's or a page's devices give the PC goes through these, never straight into the
+// keyboard buffer or the mouse driver, so that it reaches the program at its waits by the rule
+// of input_queue.h and a recording can say it. Keys that no keyboard types (they have no name
+// in scripts) are dropped.
+void DeviceKey(BiosKeystroke key);
+// The pointer onto Screen pixel (x, y).
+void DevicePointer(int x, int y);
+// button: 0 left, 1 right, 2 middle.
+void DeviceButton(int button, bool down);
+void DeviceClose();
+// Input is queued for the program's next wait: a machine's wait need not sleep.
+bool InputWaiting();
+// A machine calls this at the end of each pause of the program: a retrace wait, a wait of
+// milliseconds.
+void ProgramPaused();
+
+// From now on every wait of the program is written to the sink as a script line (see
+// session_recorder.h), after a first line with the date the program reads and a comment.
+void StartRecording(RecordSink sink, const Date& date, std::string_view comment);
+// The last line is written whole; the recording ends.
+void FinishRecording();
+
 // ---- Hooks each machine implements ----------------------------------------------------------
 
 // Before each input request: the machine takes what its devices have for the PC now.
 void MachineTakeEvents();
-// The program waits for input (see input_requests.h): the machine brings input or lets time
-// pass until some may have come. False when no input can come any more; a key read then
-// answers Esc, the key that leaves every screen, rather than waiting for ever.
+// The program waits for input (see input_requests.h): the machine brings input, through the
+// device calls above, or lets time pass until some may have come; the PC then takes one unit
+// (input_queue.h) and calls it again while none has come. It need not sleep while InputWaiting(),
+// and while a mouse button is held down it returns within about 100 ms even when nothing came:
+// the program sees the held button again, as the PC's polling did. False when no input can
+// come any more; a key read then answers Esc, the key that leaves every screen, rather than
+// waiting for ever.
 bool MachineWaitForInput();
 // An input request that got nothing new but is not yet a wait: the program is busy.
 void MachineBusyPoll();

@@ -31,6 +31,7 @@ struct Machine {
   long retraces;
   long waitedMs;
   WaitHandler handler;
+  BusyHandler busyHandler;
   bool failNextAllocation;
   long consoleWrites;
   long failConsoleFrom;  // 0: no fault
@@ -57,6 +58,7 @@ void StartMachine(const MachineOptions& options) {
   machine.retraces = 0;
   machine.waitedMs = 0;
   machine.handler = nullptr;
+  machine.busyHandler = nullptr;
   machine.failNextAllocation = false;
   machine.consoleWrites = 0;
   machine.failConsoleFrom = 0;
@@ -84,6 +86,10 @@ void PressCloseButton() {
 
 void SetWaitHandler(WaitHandler handler) {
   machine.handler = std::move(handler);
+}
+
+void SetBusyHandler(BusyHandler handler) {
+  machine.busyHandler = std::move(handler);
 }
 
 const uint8_t* ScreenPixels() {
@@ -163,14 +169,27 @@ namespace platform {
 using headless::machine;
 
 // Nothing comes from outside: the script's input arrives only when the program waits.
-void MachineTakeEvents() {}
+void MachineTakeEvents() {
+  if (machine.busyHandler) machine.busyHandler(headless::BusyPoint::kRequest);
+}
 
 // The handler brings the next input, and a run with nothing more to come ends here, out of the
-// program's call.
+// program's call. Each wait calls it once: input it put in directly, or none at all, lets the
+// wait pass with nothing taken from the queue.
 bool MachineWaitForInput() {
   if (!machine.handler || !machine.handler()) throw headless::RunCutOff{};
+  if (!InputWaiting()) QueueUnit(pc.input, InputUnit{});
   return true;
 }
+
+namespace {
+
+void Pause() {
+  if (machine.busyHandler) machine.busyHandler(headless::BusyPoint::kPause);
+  ProgramPaused();
+}
+
+}  // namespace
 
 void MachineBusyPoll() {}
 
@@ -184,6 +203,7 @@ void SetTextMode() {
 
 void WaitRetrace() {
   ++machine.retraces;
+  Pause();
 }
 
 void* AllocateMemory(std::size_t bytes) {
@@ -207,6 +227,7 @@ Date Today() {
 
 void WaitMilliseconds(uint16_t milliseconds) {
   machine.waitedMs += milliseconds;
+  Pause();
 }
 
 FileHandle FileCreate(const char* name) {

@@ -6,7 +6,9 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <string>
 
+#include "platform/platform.h"
 #include "platform/sdl/letterbox.h"
 #include "platform/sdl/presenter.h"
 #include "platform/sdl/retrace_clock.h"
@@ -48,8 +50,18 @@ struct WindowMachine {
   bool frameLog;
   bool firstPictureLogged;
   bool loggedSinceIdle;  // something happened since the frame log last said "idle"
+  // A note after the title for a few seconds, such as where a screenshot went; a timer sends
+  // titleEvent once when its time is over.
+  std::string titleNote;
+  Uint32 titleEvent;
+  SDL_TimerID titleTimer;
+  // The date the program reads, when given rather than today's.
+  bool dateFixed;
+  platform::Date date;
 };
 extern WindowMachine machine;
+
+inline constexpr char kWindowTitle[] = "QUOR APPLICATION GENERATOR";
 
 // The smallest window, and the step of the window's first size: the picture at 4:3, once.
 inline constexpr int kUnitWidth = 320;
@@ -86,6 +98,20 @@ void SizeChanged();
 // After the desktop's events: puts the pointer back on its pixel while it is being kept there.
 // True while it is.
 bool KeepPointerOnItsPixel();
+
+// ---- The title and the screenshot key (window_screenshot.cpp) ------------------------------
+
+// The window's title, with the note after it while there is one.
+void ShowTitle();
+// The note stands after the title for a few seconds, then the title is as it was.
+void ShowTitleNote(const std::string& note);
+// titleEvent came: the note's time is over.
+void TitleNoteOver();
+void StopTitleTimer();
+// F12: what the window shows, each Screen pixel 5 x 6 as the 4:3 picture has it, as a PNG
+// quor-appgen-N.png (the first N not taken) where the application file would go; said on
+// standard error and in the title.
+void TakeScreenshot();
 
 // ---- Pacing and presenting (window_pacing.cpp) ---------------------------------------------
 

@@ -28,8 +28,6 @@ namespace {
 
 using platform::pc;
 
-constexpr char kTitle[] = "QUOR APPLICATION GENERATOR";
-
 void PushWakeEvent() {
   SDL_Event wake{};
   wake.type = machine.wakeEvent;
@@ -78,6 +76,7 @@ bool WantColour() {
 
 void CloseWindow() {
   if (machine.window == nullptr) return;
+  StopTitleTimer();
   StopPresenter(machine.presenter);
   SDL_DestroyRenderer(machine.renderer);
   SDL_DestroyWindow(machine.window);
@@ -133,7 +132,7 @@ bool OpenWindowMachine(std::string& error, const WindowIcon* icon) {
   // window manager only takes the place the window is created with as the program's own.
   SDL_Rect place = FirstWindowPlace(true);
   machine.window =
-      SDL_CreateWindow(kTitle, place.x, place.y, place.w, place.h,
+      SDL_CreateWindow(kWindowTitle, place.x, place.y, place.w, place.h,
                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (machine.window != nullptr) {
     machine.renderer = SDL_CreateRenderer(machine.window, -1, 0);
@@ -192,8 +191,17 @@ bool OpenWindowMachine(std::string& error, const WindowIcon* icon) {
   machine.loggedSinceIdle = true;
   machine.wakeEvent = SDL_RegisterEvents(1);
   if (machine.wakeEvent != static_cast<Uint32>(-1)) SetStopWakeUp(PushWakeEvent);
+  machine.titleNote.clear();
+  machine.titleTimer = 0;
+  machine.titleEvent = SDL_RegisterEvents(1);
+  if (machine.titleEvent == static_cast<Uint32>(-1)) machine.titleEvent = 0;
   Log("open");
   return true;
+}
+
+void FixDate(const platform::Date& date) {
+  machine.dateFixed = true;
+  machine.date = date;
 }
 
 bool CloseWindowMachine() {
@@ -232,6 +240,7 @@ void FreeMemory(void* block) {
 }
 
 Date Today() {
+  if (machine.dateFixed) return machine.date;
   return LocalDate(std::time(nullptr));
 }
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/platform.h"
+
 namespace sdl {
 
 // The window's icon: size x size pixels, 4 bytes each (red, green, blue, alpha), row by row.
@@ -18,6 +20,9 @@ struct WindowIcon {
 // is nullptr. False, with the reason as one line, when no real display can be had: SDL cannot
 // start its video, or it would only run invisibly (its offscreen or dummy driver).
 bool OpenWindowMachine(std::string& error, const WindowIcon* icon);
+
+// The date the program reads from now on, in place of today's.
+void FixDate(const platform::Date& date);
 
 // Closes the window if the program has not, and gives the terminal back with its own
 // attribute. False when that last write to standard output failed.

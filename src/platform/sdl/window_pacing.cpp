@@ -77,6 +77,7 @@ bool MachineWaitForInput() {
     sdl::CheckStopSignal();
     return false;
   }
+  if (platform::InputWaiting()) return true;
   int timeout = sdl::kLongestSleepMs;
   if (sdl::ShowFrame() == sdl::FrameShown::kTooSoon) {
     const sdl::Nanoseconds wait =
@@ -98,24 +99,26 @@ void MachineBusyPoll() {
 }
 
 void WaitRetrace() {
-  platform::RequestsInterrupted(pc.requests);
   sdl::Pump();
   sdl::SleepUntil(platform::NextRetrace(machine.clock, sdl::MonotonicNow()));
   sdl::Log("retrace");
   sdl::Pump();
   sdl::ShowFrame();
+  platform::ProgramPaused();
 }
 
 // Keys typed meanwhile are taken into the buffer and the window keeps answering the desktop;
 // a frame drawn before the wait is shown at once.
 void WaitMilliseconds(uint16_t milliseconds) {
-  platform::RequestsInterrupted(pc.requests);
   const sdl::Nanoseconds deadline =
       sdl::MonotonicNow() + static_cast<sdl::Nanoseconds>(milliseconds) * sdl::kMillisecond;
   for (;;) {
     sdl::Pump();
     const sdl::Nanoseconds now = sdl::MonotonicNow();
-    if (now >= deadline) return;
+    if (now >= deadline) {
+      platform::ProgramPaused();
+      return;
+    }
     sdl::Nanoseconds until = deadline;
     if (sdl::ShowFrame() == sdl::FrameShown::kTooSoon) {
       until = std::min(until, platform::NextRetrace(machine.clock, now));

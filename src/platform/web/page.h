@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/common/display_adapter.h"
 #include "platform/common/pc.h"
@@ -31,6 +32,12 @@ struct PageMachine {
   uint32_t rgba[platform::kScreenBytes];
   bool typingShown;         // the page was last told that the line editor is open
   long touchHoldingButton;  // the identifier of the touch that holds the left button, or -1
+  // ?record=1: each run is written down as a script, which the page's link downloads.
+  bool recording;
+  std::string script;
+  // A recorded run reads the date it started on, which its script names.
+  bool runDateFixed;
+  platform::Date runDate;
 };
 extern PageMachine Page;
 
@@ -42,8 +49,6 @@ void Log(const char* kind);
 
 // Registers the page's keyboard, pointer, touch and leave-page handlers.
 void ListenToPage();
-// Lets the held releases of clicks go to the driver (platform/common/click_keeper.h).
-void LetHeldReleasesGo();
 // An input event came: a program that sleeps in a wait for input goes on.
 void InputArrived();
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <string_view>
 
 #include "platform/common/date.h"
 #include "platform/common/retrace_clock.h"
@@ -108,12 +109,18 @@ void WaitForInput() {
   }
   Sleep(until, true);
   Page.status.waiting = 0;
-  LetHeldReleasesGo();
   ShowPicture();
 }
 
 void ShowText() {
   ShowTextScreen(TextScreenHtml(Page.text).c_str());
+}
+
+// The script stays whole in memory: the page's link may download it at any moment.
+bool KeepScript(void*, std::size_t offset, std::string_view text) {
+  Page.script.resize(std::min(offset, Page.script.size()));
+  Page.script.append(text);
+  return true;
 }
 
 }  // namespace
@@ -144,6 +151,7 @@ bool OpenPage(std::string& error) {
           "using today's");
     }
   }
+  Page.recording = PageWantsRecording();
   ListenToPage();
   return true;
 }
@@ -164,11 +172,21 @@ void StartMachine() {
   Page.typingShown = false;
   Page.touchHoldingButton = -1;
   SetTypingText(false);
+  Page.runDateFixed = false;
+  if (Page.recording) {
+    Page.runDate = platform::Today();
+    Page.runDateFixed = true;
+    Page.script.clear();
+    platform::StartRecording({KeepScript, nullptr, true}, Page.runDate,
+                             "recorded by the quor-appgen page as the session went; "
+                             "quor-appgen-replay runs it again");
+  }
   ShowCanvas();
   Log("start");
 }
 
 void EndRun() {
+  platform::FinishRecording();
   if (!Page.status.textMode) {
     platform::EnterTextMode(pc.display);
     Page.status.textMode = 1;
@@ -188,9 +206,8 @@ using web::Page;
 
 // ---- The PC's hooks -------------------------------------------------------------------------
 
-void MachineTakeEvents() {
-  web::LetHeldReleasesGo();
-}
+// The page's events come while the program sleeps, in its waits and pauses.
+void MachineTakeEvents() {}
 
 // After the text mode nothing can be typed any more: the picture that took the keys is gone.
 bool MachineWaitForInput() {
@@ -198,6 +215,7 @@ bool MachineWaitForInput() {
     web::Sleep(web::NextRetrace(web::Now()), false);
     return false;
   }
+  if (platform::InputWaiting()) return true;
   web::WaitForInput();
   return true;
 }
@@ -221,13 +239,12 @@ void SetTextMode() {
 }
 
 void WaitRetrace() {
-  platform::RequestsInterrupted(pc.requests);
-  web::LetHeldReleasesGo();
   const web::Milliseconds retrace = web::NextRetrace(web::Now());
   while (web::Now() < retrace) web::Sleep(retrace, false);
   ++Page.status.frames;
   web::Log("retrace");
   web::ShowPicture();
+  platform::ProgramPaused();
 }
 
 void* AllocateMemory(std::size_t bytes) {
@@ -240,17 +257,19 @@ void FreeMemory(void* block) {
 
 Date Today() {
   if (Page.dateFixed) return Page.date;
+  if (Page.runDateFixed) return Page.runDate;
   return LocalDate(std::time(nullptr));
 }
 
 // Keys typed meanwhile are kept in the buffer; a picture drawn before the wait goes up at once.
 void WaitMilliseconds(uint16_t milliseconds) {
-  platform::RequestsInterrupted(pc.requests);
   const web::Milliseconds deadline = web::Now() + milliseconds;
   for (;;) {
-    web::LetHeldReleasesGo();
     const web::Milliseconds now = web::Now();
-    if (now >= deadline) return;
+    if (now >= deadline) {
+      platform::ProgramPaused();
+      return;
+    }
     web::Milliseconds until = deadline;
     if (web::ShowPicture() == web::PictureShown::kTooSoon) {
       until = std::min(until, web::NextRetrace(now));
@@ -278,3 +297,8 @@ bool ConsoleSetColour(uint8_t foreground, bool blink) {
 }
 
 }  // namespace platform
+
+// The session so far, for the page's link.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* web_session_script() {
+  return web::Page.script.c_str();
+}
