@@ -53,9 +53,11 @@ KeyFate QueueKey(InputQueue& queue, KeyboardBuffer& buffer, BiosKeystroke key) {
     bool keysQueued = false;
     for (const InputUnit& unit : queue.units) keysQueued = keysQueued || TypesKeys(unit);
     // The replay puts the line's keys in all at once: a key the session's buffer takes now must
-    // find room there too, and one the full buffer drops now the replay drops as well.
-    const bool full = buffer.count == kKeyboardBufferKeys;
-    if (!keysQueued && (queue.replayRoom > 0 || full)) {
+    // find room there too, and one the full buffer drops now the replay drops as well. Beyond
+    // that room the key is dropped, as the PC's full buffer dropped keys typed ahead, rather
+    // than kept for a screen that was not drawn when it was typed.
+    if (!keysQueued) {
+      if (queue.replayRoom <= 0 && buffer.count < kKeyboardBufferKeys) return KeyFate::kDropped;
       if (queue.replayRoom > 0) --queue.replayRoom;
       PutKeystroke(buffer, key);
       return KeyFate::kJoined;
@@ -123,7 +125,8 @@ void QueueButton(InputQueue& queue, const MouseDriver& driver, int button, bool 
   queue.units.push_back({.kind = Kind::kButton,
                          .button = static_cast<uint8_t>(button),
                          .down = down,
-                         .busy = !queue.programWaiting});
+                         .busy = !queue.programWaiting,
+                         .fromDevice = true});
 }
 
 void QueueClose(InputQueue& queue) {
@@ -165,6 +168,9 @@ bool TakeUnit(InputQueue& queue, InputUnit& unit) {
   if (queue.units.empty()) return false;
   unit = queue.units.front();
   queue.units.pop_front();
+  if (unit.kind == Kind::kButton && unit.down && unit.fromDevice) {
+    queue.units.push_front({.kind = Kind::kNothing, .fromDevice = true});
+  }
   return true;
 }
 

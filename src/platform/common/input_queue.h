@@ -8,14 +8,18 @@
 //    sleeps until one comes. A wait therefore brings exactly one unit, as a replay's wait
 //    brings exactly one line. Moves that follow one another merge into the last.
 //  - Only a held button lets a wait end with nothing: the PC's program, polling, saw the button
-//    still down on every pass, and a wait that brought nothing is a line of its own.
+//    still down on every pass, and a wait that brought nothing is a line of its own. The wait
+//    right after a press passes so at once, before anything queued after it: the PC's program
+//    looked again at once and saw the button down, whenever it came to look.
 //  - Keys that come while the program is busy (between two waits) go into the keyboard buffer
 //    at once, as the PC's keyboard put them, when they can join the keys of the wait before:
 //    that wait brought keys, the program has not found the buffer empty since, and no keys or
 //    close are queued before them. The script then has them typed ahead at that wait, which
-//    the program cannot tell from what happened. Otherwise they queue as one unit of keys typed
-//    ahead, before any pointer and button changes still queued: the busy program read neither,
-//    and the keyboard's buffer is what it looks at first (a page and the save prompt empty it).
+//    the program cannot tell from what happened; beyond the 15 keys the buffer holds counting
+//    that wait's own, they are dropped, as the PC dropped keys typed ahead. Otherwise they
+//    queue as one unit of keys typed ahead, before any pointer and button changes still
+//    queued: the busy program read neither, and the keyboard's buffer is what it looks at first
+//    (a page and the save prompt empty it).
 //  - A button's press and release that both came or waited while the program paused (a fade,
 //    the pause after an edit) cancel each other: the program, pausing, could not have seen
 //    them, as the PC's program, which reads only the driver's state, did not.
@@ -47,6 +51,7 @@ struct InputUnit {
   bool down = false;
   bool busy = false;         // came while the program was busy
   bool pausedSince = false;  // the program has paused since it came
+  bool fromDevice = false;   // a device's, not a script line's
 };
 
 struct InputQueue {
@@ -80,6 +85,7 @@ void PointerPlaced(InputQueue& queue);
 // A pause of the program has ended (a retrace wait, a wait of milliseconds).
 void ProgramPaused(InputQueue& queue);
 
+// The first unit, which the wait takes. After a device's press the next wait takes nothing.
 bool TakeUnit(InputQueue& queue, InputUnit& unit);
 
 // A wait has put keys into the buffer: `accepted` of them went in when it held `before`. Keys
