@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/driver.h"
+#include "form/form_model.h"
 #include "form/loop_variables.h"
 #include "platform/common/pc.h"
 #include "platform/headless/headless_machine.h"
@@ -421,6 +422,16 @@ TEST(SessionRecording, ThePointerWhileTheProgramIsBusyAndAHeldButton) {
         Expect([] { EXPECT_TRUE(Typing()); }), Wait(), kEsc, Wait(), kEsc, Wait(), Key('n')},
        nullptr,
        "press left"},
+      // The release came with the press; the key typed in the pause after the toggle comes
+      // after it, as it did.
+      {"a key typed while busy after a click's release",
+       ToThePage() + Items{Wait(), Move(150, 113), Wait(), Press(), Release(), InPause(1),
+                           Extended(platform::kPgUpKey), Expect([] {
+                             EXPECT_EQ(form::Loop.CurrentPage, 2);
+                             EXPECT_EQ(form::Form.GeneralAnswers.sysopFlag, 'Y');
+                           }),
+                           Wait(), kEsc, Wait(), Key('n')},
+       nullptr, "release left"},
       // The program puts the pointer where it wants it first; a move before that is lost.
       {"a move during the title's fade",
        {InPause(5), Move(160, 96), Expect([] { EXPECT_EQ(form::Loop.Selection, 1); }), Wait(),

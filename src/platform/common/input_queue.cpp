@@ -28,20 +28,29 @@ bool ButtonWillBeDown(const InputQueue& queue, const MouseDriver& driver, int bu
   return down;
 }
 
-// Where keys typed ahead while the program is busy go: behind the keys and closes queued, and
-// ahead of the pointer and button changes after them.
-std::deque<InputUnit>::iterator AfterTheLastKeys(std::deque<InputUnit>& units) {
-  auto place = units.begin();
-  for (auto unit = units.begin(); unit != units.end(); ++unit) {
-    if (TypesKeys(*unit)) place = std::next(unit);
+// Where keys typed ahead while the program is busy go: behind the keys and closes queued and
+// behind everything queued before this busy time, ahead of the pointer and button changes that
+// came in it.
+std::deque<InputUnit>::iterator PlaceForBusyKeys(InputQueue& queue) {
+  auto place = queue.units.begin();
+  for (auto unit = queue.units.begin(); unit != queue.units.end(); ++unit) {
+    const bool thisBusyTime = unit->busy && unit->came == queue.waits;
+    if (TypesKeys(*unit) || !thisBusyTime) place = std::next(unit);
   }
   return place;
+}
+
+InputUnit Unit(const InputQueue& queue, InputUnit unit) {
+  unit.busy = !queue.programWaiting;
+  unit.came = queue.waits;
+  return unit;
 }
 
 }  // namespace
 
 void ResetInputQueue(InputQueue& queue) {
   queue.units.clear();
+  queue.waits = 0;
   queue.programWaiting = false;
   queue.keysMayJoin = false;
   queue.replayRoom = 0;
@@ -67,22 +76,21 @@ KeyFate QueueKey(InputQueue& queue, KeyboardBuffer& buffer, BiosKeystroke key) {
   }
   // The PC's buffer would not have taken more than it holds.
   if (KeysQueued(queue) >= kKeyboardBufferKeys) return KeyFate::kDropped;
+  InputUnit unit = Unit(queue, {.kind = Kind::kKeys, .keyCount = 1});
+  unit.keys[0] = key;
   if (!queue.programWaiting) {
-    auto place = AfterTheLastKeys(queue.units);
+    auto place = PlaceForBusyKeys(queue);
     if (place != queue.units.begin()) {
       InputUnit& last = *std::prev(place);
-      if (last.kind == Kind::kKeys && last.busy && last.keyCount < kKeyboardBufferKeys) {
+      if (last.kind == Kind::kKeys && last.busy && last.came == queue.waits &&
+          last.keyCount < kKeyboardBufferKeys) {
         last.keys[last.keyCount++] = key;
         return KeyFate::kQueued;
       }
     }
-    InputUnit unit{.kind = Kind::kKeys, .keyCount = 1, .busy = true};
-    unit.keys[0] = key;
     queue.units.insert(place, unit);
     return KeyFate::kQueued;
   }
-  InputUnit unit{.kind = Kind::kKeys, .keyCount = 1};
-  unit.keys[0] = key;
   queue.units.push_back(unit);
   return KeyFate::kQueued;
 }
@@ -105,8 +113,7 @@ void QueueMove(InputQueue& queue, const MouseDriver& driver, int x, int y) {
     DriverMoveToPixel(moved, x, y);
     if (moved.x == driver.x && moved.y == driver.y) return;
   }
-  queue.units.push_back(
-      {.kind = Kind::kMove, .x = column, .y = row, .busy = !queue.programWaiting});
+  queue.units.push_back(Unit(queue, {.kind = Kind::kMove, .x = column, .y = row}));
 }
 
 void QueueButton(InputQueue& queue, const MouseDriver& driver, int button, bool down) {
@@ -122,15 +129,14 @@ void QueueButton(InputQueue& queue, const MouseDriver& driver, int button, bool 
       break;
     }
   }
-  queue.units.push_back({.kind = Kind::kButton,
-                         .button = static_cast<uint8_t>(button),
-                         .down = down,
-                         .busy = !queue.programWaiting,
-                         .fromDevice = true});
+  queue.units.push_back(Unit(queue, {.kind = Kind::kButton,
+                                     .button = static_cast<uint8_t>(button),
+                                     .down = down,
+                                     .fromDevice = true}));
 }
 
 void QueueClose(InputQueue& queue) {
-  queue.units.push_back({.kind = Kind::kClose, .busy = !queue.programWaiting});
+  queue.units.push_back(Unit(queue, {.kind = Kind::kClose}));
 }
 
 void QueueUnit(InputQueue& queue, const InputUnit& unit) {
@@ -144,6 +150,11 @@ void PointerPlaced(InputQueue& queue) {
 }
 
 void ProgramPaused(InputQueue& queue) {
+  queue.units.erase(std::remove_if(queue.units.begin(), queue.units.end(),
+                                   [](const InputUnit& unit) {
+                                     return unit.kind == Kind::kNothing && unit.fromDevice;
+                                   }),
+                    queue.units.end());
   for (InputUnit& unit : queue.units) unit.pausedSince = true;
   // Of the changes of one button queued through a pause, pairs cancel; an odd one out is the
   // state the button was left in.
@@ -164,12 +175,16 @@ void ProgramPaused(InputQueue& queue) {
   }
 }
 
+void WaitBegins(InputQueue& queue) {
+  ++queue.waits;
+}
+
 bool TakeUnit(InputQueue& queue, InputUnit& unit) {
   if (queue.units.empty()) return false;
   unit = queue.units.front();
   queue.units.pop_front();
   if (unit.kind == Kind::kButton && unit.down && unit.fromDevice) {
-    queue.units.push_front({.kind = Kind::kNothing, .fromDevice = true});
+    queue.units.push_front({.kind = Kind::kNothing, .fromDevice = true, .came = queue.waits});
   }
   return true;
 }

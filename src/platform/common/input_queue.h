@@ -10,16 +10,17 @@
 //  - Only a held button lets a wait end with nothing: the PC's program, polling, saw the button
 //    still down on every pass, and a wait that brought nothing is a line of its own. The wait
 //    right after a press passes so at once, before anything queued after it: the PC's program
-//    looked again at once and saw the button down, whenever it came to look.
+//    looked again at once and saw the button down. A pause of the program before that wait
+//    makes it none: after the pause the program sees the button as it is then.
 //  - Keys that come while the program is busy (between two waits) go into the keyboard buffer
 //    at once, as the PC's keyboard put them, when they can join the keys of the wait before:
 //    that wait brought keys, the program has not found the buffer empty since, and no keys or
 //    close are queued before them. The script then has them typed ahead at that wait, which
 //    the program cannot tell from what happened; beyond the 15 keys the buffer holds counting
 //    that wait's own, they are dropped, as the PC dropped keys typed ahead. Otherwise they
-//    queue as one unit of keys typed ahead, before any pointer and button changes still
-//    queued: the busy program read neither, and the keyboard's buffer is what it looks at first
-//    (a page and the save prompt empty it).
+//    queue as one unit of keys typed ahead, before the pointer and button changes that came in
+//    the same busy time: the busy program read neither, and the keyboard's buffer is what it
+//    looks at first (a page and the save prompt empty it). What was queued before stays first.
 //  - A button's press and release that both came or waited while the program paused (a fade,
 //    the pause after an edit) cancel each other: the program, pausing, could not have seen
 //    them, as the PC's program, which reads only the driver's state, did not.
@@ -52,10 +53,12 @@ struct InputUnit {
   bool busy = false;         // came while the program was busy
   bool pausedSince = false;  // the program has paused since it came
   bool fromDevice = false;   // a device's, not a script line's
+  uint32_t came = 0;         // the wait it came in, or after which it came while busy
 };
 
 struct InputQueue {
   std::deque<InputUnit> units;
+  uint32_t waits;       // waits of the program begun so far
   bool programWaiting;  // the machine sleeps in a wait now: what comes is the wait's
   // Keys that come while the program is busy may still join the last wait's keys.
   bool keysMayJoin;
@@ -85,6 +88,8 @@ void PointerPlaced(InputQueue& queue);
 // A pause of the program has ended (a retrace wait, a wait of milliseconds).
 void ProgramPaused(InputQueue& queue);
 
+// A wait of the program begins.
+void WaitBegins(InputQueue& queue);
 // The first unit, which the wait takes. After a device's press the next wait takes nothing.
 bool TakeUnit(InputQueue& queue, InputUnit& unit);
 

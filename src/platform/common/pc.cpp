@@ -82,6 +82,7 @@ void Take(const InputUnit& unit) {
 // Each wait takes exactly one unit of input, as a replay's wait takes one line.
 bool WaitForInput() {
   InputUnit unit;
+  WaitBegins(pc.input);
   for (;;) {
     pc.input.programWaiting = true;
     const bool more = MachineWaitForInput();
