@@ -264,13 +264,15 @@ export async function playScript(page, commands, shots = {}) {
 
 // Runs the replay tool on the commands in a scratch directory: its shots as RGBA, the files
 // the program wrote, its console output and exit status.
-// prepare(dir) may put things in the directory first.
-export function replay(commands, { date = '1996-12-02', prepare = null } = {}) {
+// prepare(dir) may put things in the directory first. script: a script's text to run as it is,
+// with the date it names, in place of the commands, which then only name its shots.
+export function replay(commands, { date = '1996-12-02', prepare = null, script = null } = {}) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quor-web-replay-'));
   try {
     if (prepare) prepare(dir);
-    fs.writeFileSync(path.join(dir, 'run.script'), scriptText(commands));
-    const run = spawnSync(REPLAY, ['--date', date, 'run.script'], { cwd: dir });
+    fs.writeFileSync(path.join(dir, 'run.script'), script ?? scriptText(commands));
+    const args = script === null ? ['--date', date, 'run.script'] : ['run.script'];
+    const run = spawnSync(REPLAY, args, { cwd: dir });
     if (run.error) throw new Error(`${REPLAY}: ${run.error.message} (cmake --build --preset default)`);
     const shots = {};
     const files = {};
