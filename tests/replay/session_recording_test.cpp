@@ -432,6 +432,16 @@ TEST(SessionRecording, ThePointerWhileTheProgramIsBusyAndAHeldButton) {
                            }),
                            Wait(), kEsc, Wait(), Key('n')},
        nullptr, "release left"},
+      // Both came in the pause: the page's wait, a mouse read, takes the release first, so the
+      // page does not see the button still down when it takes the key.
+      {"a release and a key typed in the pause after the toggle",
+       ToThePage() + Items{Wait(), Move(150, 113), Wait(), Press(), InPause(1), Release(),
+                           Extended(platform::kPgUpKey), Expect([] {
+                             EXPECT_EQ(form::Loop.CurrentPage, 2);
+                             EXPECT_EQ(form::Form.GeneralAnswers.sysopFlag, 'Y');
+                           }),
+                           Wait(), kEsc, Wait(), Key('n')},
+       nullptr, "release left"},
       // The program puts the pointer where it wants it first; a move before that is lost.
       {"a move during the title's fade",
        {InPause(5), Move(160, 96), Expect([] { EXPECT_EQ(form::Loop.Selection, 1); }), Wait(),

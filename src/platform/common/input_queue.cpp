@@ -179,10 +179,21 @@ void WaitBegins(InputQueue& queue) {
   ++queue.waits;
 }
 
-bool TakeUnit(InputQueue& queue, InputUnit& unit) {
+bool TakeUnit(InputQueue& queue, InputUnit& unit, bool keyRequest) {
   if (queue.units.empty()) return false;
-  unit = queue.units.front();
-  queue.units.pop_front();
+  auto taken = queue.units.begin();
+  // Busy keys stand before the pointer's changes of their busy time.
+  if (!keyRequest && taken->busy && taken->kind == Kind::kKeys) {
+    for (auto other = std::next(taken);
+         other != queue.units.end() && other->busy && other->came == taken->came; ++other) {
+      if (other->kind == Kind::kMove || other->kind == Kind::kButton) {
+        taken = other;
+        break;
+      }
+    }
+  }
+  unit = *taken;
+  queue.units.erase(taken);
   if (unit.kind == Kind::kButton && unit.down && unit.fromDevice) {
     queue.units.push_front({.kind = Kind::kNothing, .fromDevice = true, .came = queue.waits});
   }

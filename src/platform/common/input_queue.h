@@ -18,9 +18,11 @@
 //    close are queued before them. The script then has them typed ahead at that wait, which
 //    the program cannot tell from what happened; beyond the 15 keys the buffer holds counting
 //    that wait's own, they are dropped, as the PC dropped keys typed ahead. Otherwise they
-//    queue as one unit of keys typed ahead, before the pointer and button changes that came in
-//    the same busy time: the busy program read neither, and the keyboard's buffer is what it
-//    looks at first (a page and the save prompt empty it). What was queued before stays first.
+//    queue as one unit of keys typed ahead. Of what came in one busy time, a wait in a key test
+//    takes the keys first and a wait in a mouse read the pointer's changes: the busy program
+//    read neither, and on the PC both were there when it looked (a page and the save prompt
+//    empty the keyboard first; a page's wait reads the mouse and must see a release). What was
+//    queued before that busy time stays first.
 //  - A button's press and release that both came or waited while the program paused (a fade,
 //    the pause after an edit) cancel each other: the program, pausing, could not have seen
 //    them, as the PC's program, which reads only the driver's state, did not.
@@ -90,8 +92,10 @@ void ProgramPaused(InputQueue& queue);
 
 // A wait of the program begins.
 void WaitBegins(InputQueue& queue);
-// The first unit, which the wait takes. After a device's press the next wait takes nothing.
-bool TakeUnit(InputQueue& queue, InputUnit& unit);
+// The unit the wait takes: the first, but of what came in one busy time a wait in a mouse read
+// takes the pointer's changes before the keys, as the program that reads the mouse first saw
+// them. After a device's press the next wait takes nothing.
+bool TakeUnit(InputQueue& queue, InputUnit& unit, bool keyRequest);
 
 // A wait has put keys into the buffer: `accepted` of them went in when it held `before`. Keys
 // that come while the program is busy may join them now.

@@ -79,8 +79,9 @@ void Take(const InputUnit& unit) {
   RecordUnit(pc.recorder, unit, closeKeys);
 }
 
-// Each wait takes exactly one unit of input, as a replay's wait takes one line.
-bool WaitForInput() {
+// Each wait takes exactly one unit of input, as a replay's wait takes one line; keyRequest: the
+// program waits in a key test or read, not in a mouse read.
+bool WaitForInput(bool keyRequest) {
   InputUnit unit;
   WaitBegins(pc.input);
   for (;;) {
@@ -88,7 +89,7 @@ bool WaitForInput() {
     const bool more = MachineWaitForInput();
     pc.input.programWaiting = false;
     if (!more) return false;
-    if (TakeUnit(pc.input, unit)) {
+    if (TakeUnit(pc.input, unit, keyRequest)) {
       Take(unit);
       return true;
     }
@@ -101,9 +102,9 @@ bool WaitForInput() {
 }
 
 // Counts an input request: the second in a row that gets nothing new is the program's wait.
-void CountRequest(bool somethingNew) {
+void CountRequest(bool somethingNew, bool keyRequest) {
   if (RequestIsWait(pc.requests, somethingNew)) {
-    WaitForInput();
+    WaitForInput(keyRequest);
   } else if (!somethingNew) {
     MachineBusyPoll();
   }
@@ -187,7 +188,7 @@ uint8_t BiosVideoMode() {
 
 bool KeyPressed() {
   MachineTakeEvents();
-  CountRequest(KeyByteWaiting(pc.keyboard));
+  CountRequest(KeyByteWaiting(pc.keyboard), true);
   const bool waiting = KeyByteWaiting(pc.keyboard);
   if (!waiting) KeyboardSeenEmpty(pc.input);
   return waiting;
@@ -196,7 +197,7 @@ bool KeyPressed() {
 uint8_t ReadKey() {
   MachineTakeEvents();
   while (!KeyByteWaiting(pc.keyboard)) {
-    if (!WaitForInput()) return kEscKey;
+    if (!WaitForInput(true)) return kEscKey;
   }
   RequestIsWait(pc.requests, true);
   return TakeKeyByte(pc.keyboard);
@@ -217,7 +218,7 @@ void MouseDriverHide() {
 
 void MouseDriverGetState(uint16_t& buttons, uint16_t& x, uint16_t& y) {
   MachineTakeEvents();
-  CountRequest(MouseReadBringsNew(pc.requests, pc.mouse));
+  CountRequest(MouseReadBringsNew(pc.requests, pc.mouse), false);
   RecordMouseRead(pc.requests, pc.mouse);
   DriverGetState(pc.mouse, buttons, x, y);
 }
