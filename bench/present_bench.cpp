@@ -1,8 +1,9 @@
 // The window's present path for one frame, without a display: the frame composed with the
 // pointer and compared with the last one shown, the palette turned into texture pixels, the
-// indices converted into the streaming texture and the texture stretched into a 4:3 picture by
-// SDL's software renderer, into a surface standing for the window. What is left out is only the
-// copy of that surface to the X server.
+// indices enlarged into a streaming texture of the picture's size and copied into a 4:3
+// picture (sharp), or converted into a 320x200 texture that SDL's software renderer stretches
+// (nearest), into a surface standing for the window. What is left out is only the copy of that
+// surface to the X server.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -43,6 +44,7 @@ void MakePicture() {
 void PresentPath(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0));
   const int height = static_cast<int>(state.range(1));
+  Presenter.scaling = state.range(2) != 0 ? sdl::Scaling::kNearest : sdl::Scaling::kSharp;
   SDL_Surface* window =
       SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
   SDL_Renderer* renderer = window != nullptr ? SDL_CreateSoftwareRenderer(window) : nullptr;
@@ -67,11 +69,20 @@ void PresentPath(benchmark::State& state) {
   SDL_DestroyRenderer(renderer);
   SDL_FreeSurface(window);
 }
-BENCHMARK(PresentPath)->Args({960, 720})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
+// The last argument: 0 sharp, 1 nearest.
+BENCHMARK(PresentPath)
+    ->Args({960, 720, 0})
+    ->Args({1024, 768, 0})
+    ->Args({1920, 1080, 0})
+    ->Args({960, 720, 1})
+    ->Args({1024, 768, 1})
+    ->Args({1920, 1080, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 // The test that decides that nothing needs showing, as it runs while the program polls.
 void UnchangedFrameCheck(benchmark::State& state) {
   MakePicture();
+  Presenter.scaling = sdl::Scaling::kSharp;
   SDL_Surface* window = SDL_CreateRGBSurfaceWithFormat(0, 960, 720, 32, SDL_PIXELFORMAT_RGB888);
   SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(window);
   std::string error;

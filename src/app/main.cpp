@@ -18,7 +18,8 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: quor-appgen [--date YYYY-MM-DD] [--record FILE [--record-force]]\n"
+    "usage: quor-appgen [--scaling sharp|nearest] [--date YYYY-MM-DD]\n"
+    "                   [--record FILE [--record-force]]\n"
     "       quor-appgen -h | --help | --version\n";
 // The directory the program was started in goes between the two.
 constexpr char kHelpBeforeDirectory[] =
@@ -27,7 +28,9 @@ constexpr char kHelpBeforeDirectory[] =
     "  ";
 constexpr char kHelpAfterDirectory[] =
     "\n"
-    "and the program says on standard error where it wrote it.\n"
+    "or, when that directory cannot take it (no permission, a read-only file system), in the\n"
+    "home directory. The window's title then says where the file is, until the program ends,\n"
+    "and so does a line on standard error.\n"
     "\n"
     "The role menu:\n"
     "  Up, Down, the mouse     choose a role\n"
@@ -53,14 +56,18 @@ constexpr char kHelpAfterDirectory[] =
     "  Esc                     back to the form\n"
     "If a save fails: R or Y tries again, N leaves without saving, Esc goes back to the form.\n"
     "\n"
-    "Alt+Enter switches between the window and fullscreen. F12 saves a picture of the window\n"
-    "as quor-appgen-N.png, 1600x1200, beside where the application goes, and says where.\n"
+    "--scaling sharp    (the default) every pixel of the picture as large as every other: it is\n"
+    "                   enlarged by a whole factor, then smoothly to the window's size\n"
+    "--scaling nearest  each pixel of the picture a block of whole window pixels, some a row\n"
+    "                   or a column larger than others, as a plain stretch shows it\n"
+    "--date YYYY-MM-DD  the date the program reads, in place of today's\n"
+    "--record FILE      writes the session into FILE as it goes, as a script that\n"
+    "                   quor-appgen-replay FILE runs again exactly: the same screens, the same\n"
+    "                   application file, the same banner; for a bug report\n"
+    "--record-force     writes over a FILE that exists, which --record alone refuses\n"
     "\n"
-    "  --date YYYY-MM-DD  the date the program reads, in place of today's\n"
-    "  --record FILE      writes the session into FILE as it goes, as a script that\n"
-    "                     quor-appgen-replay FILE runs again exactly: the same screens, the\n"
-    "                     same application file, the same banner; for a bug report\n"
-    "  --record-force     writes over a FILE that exists, which --record alone refuses\n";
+    "Alt+Enter switches between the window and fullscreen. F12 saves a picture of the window\n"
+    "as quor-appgen-N.png, 1600x1200, where the application file goes, and says where.\n";
 
 bool Say(const char* text) {
   return std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0;
@@ -69,6 +76,7 @@ bool Say(const char* text) {
 struct Arguments {
   bool help = false;
   bool version = false;
+  sdl::Scaling scaling = sdl::Scaling::kSharp;
   bool dateGiven = false;
   platform::Date date{};
   const char* record = nullptr;
@@ -80,12 +88,12 @@ Arguments ParseArguments(int argc, char** argv) {
   Arguments parsed;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
-    // The value of --name VALUE or --name=VALUE.
-    const auto value = [&](std::string_view name, const char* what) -> std::string_view {
+    // The value of --name VALUE or --name=VALUE; `missing` says what is wrong without one.
+    const auto value = [&](std::string_view name, const char* missing) -> std::string_view {
       if (argument.size() > name.size() && argument[name.size()] == '=') {
         return argument.substr(name.size() + 1);
       }
-      if (i + 1 == argc) throw std::string(name) + " needs " + what;
+      if (i + 1 == argc) throw std::string(missing);
       return argv[++i];
     };
     const auto is = [&](std::string_view name) {
@@ -93,13 +101,23 @@ Arguments ParseArguments(int argc, char** argv) {
              (argument.size() > name.size() && argument.substr(0, name.size()) == name &&
               argument[name.size()] == '=');
     };
-    if (argument == "-h" || argument == "--help") {
+    // Help and the version come alone.
+    if (argc == 2 && (argument == "-h" || argument == "--help")) {
       parsed.help = true;
-    } else if (argument == "--version") {
+    } else if (argc == 2 && argument == "--version") {
       parsed.version = true;
+    } else if (is("--scaling")) {
+      const std::string_view mode = value("--scaling", "--scaling takes sharp or nearest");
+      if (mode == "sharp") {
+        parsed.scaling = sdl::Scaling::kSharp;
+      } else if (mode == "nearest") {
+        parsed.scaling = sdl::Scaling::kNearest;
+      } else {
+        throw std::string("--scaling takes sharp or nearest");
+      }
     } else if (is("--date")) {
       if (parsed.dateGiven) throw std::string("--date given twice");
-      const std::string_view date = value("--date", "a date YYYY-MM-DD");
+      const std::string_view date = value("--date", "--date needs a date YYYY-MM-DD");
       if (!platform::ParseDate(date, parsed.date)) {
         throw "--date: '" + std::string(date) +
             "' is not a date YYYY-MM-DD between 1980-01-01 and 2099-12-31";
@@ -109,11 +127,11 @@ Arguments ParseArguments(int argc, char** argv) {
       parsed.recordForce = true;
     } else if (is("--record")) {
       if (parsed.record != nullptr) throw std::string("--record given twice");
-      const std::string_view file = value("--record", "a FILE to record into");
+      const std::string_view file = value("--record", "--record needs a FILE to record into");
       if (file.empty()) throw std::string("--record needs a FILE to record into");
       parsed.record = file.data();
     } else {
-      throw "takes no argument '" + std::string(argument) + "'";
+      throw "unknown argument \"" + std::string(argument) + "\"";
     }
   }
   if (parsed.recordForce && parsed.record == nullptr) {
@@ -147,6 +165,7 @@ int main(int argc, char** argv) {
   }
   if (arguments.help) return Say(kUsage) && Say(Help().c_str()) ? 0 : 1;
   if (arguments.version) return Say("quor-appgen " QUOR_VERSION "\n") ? 0 : 1;
+  sdl::SetScaling(arguments.scaling);
 
   std::string error;
   // Before the window, so that a FILE that cannot be had is said before anything is shown.

@@ -5,15 +5,18 @@
 #   package_test.sh CHECK SOURCE_DIR BUILD_DIR WORK_DIR VERSION APP_ID ICON_SIZES [REPLAY]
 #
 # CHECK is one of
-#   build      make the package into WORK_DIR and unpack it into WORK_DIR/root (the others
-#              need this first)
+#   build      make the package into WORK_DIR with the umask 077 and unpack it into
+#              WORK_DIR/root (the others need this first)
+#   reproducible  the same package once more from a second clone of the source in another
+#              directory, which must give the same bytes
 #   lint       lintian, desktop-file-validate, appstreamcli and the manual pages' rendering
 #   layout     every file where the desktop and the system expect it, one version everywhere,
 #              hardened binaries that name nothing of this machine; an icon of each of the
 #              ICON_SIZES ("16 22 ...") in pixels
 #   installed  the installed programs run from a copy of the root with the source and build
-#              trees hidden: --help, --version, and a saved application byte for byte as the
-#              build tree's replay tool (REPLAY) saves it
+#              trees hidden: -h, --help, --version, and a saved application byte for byte as
+#              the build tree's replay tool (REPLAY) saves it; and cmake --install of the build
+#              tree into another prefix, whose manual page names the documents there
 set -euo pipefail
 
 check=$1 source_dir=$2 build_dir=$3 work=$4 version=$5 app_id=$6 icon_sizes=$7 replay=${8:-}
@@ -45,12 +48,33 @@ package_file() {
 
 case $check in
 build)
-  "$source_dir/scripts/package" "$work" >/dev/null
+  # A builder's umask must not reach the package's modes.
+  (umask 077 && "$source_dir/scripts/package" "$work" >/dev/null)
   deb=$(package_file)
   expect_equal "package file" "$(basename "$deb")" \
     "quor-appgen_${version}_$(dpkg --print-architecture).deb"
   rm -rf "$root"
   dpkg-deb -x "$deb" "$root"
+  ;;
+
+reproducible)
+  deb=$(package_file)
+  # Another directory, at another depth, and the working tree's changes too, so that the check
+  # holds while they are being made.
+  second=$work/elsewhere/a-second-clone
+  rm -rf "$work/elsewhere"
+  mkdir -p "$work/elsewhere"
+  if git -C "$source_dir" rev-parse --git-dir >/dev/null 2>&1; then
+    git clone --quiet "$source_dir" "$second"
+    git -C "$source_dir" diff HEAD --binary | (cd "$second" && git apply --allow-empty)
+  else
+    mkdir "$second"
+    (cd "$source_dir" && tar -c --exclude=./build .) | (cd "$second" && tar -x)
+  fi
+  "$second/scripts/package" "$work/elsewhere/package" >/dev/null
+  cmp "$deb" "$work/elsewhere/package/$(basename "$deb")" ||
+    fail "two builds of the same source differ: $(sha256sum "$deb" "$work/elsewhere/package/"*.deb)"
+  rm -rf "$work/elsewhere"
   ;;
 
 lint)
@@ -76,7 +100,7 @@ lint)
   man_warnings=$(mktemp "${TMPDIR:-/tmp}/quor-package-test-XXXXXX")
   trap 'rm -f "$man_warnings"' EXIT
   for page in "$root"/usr/share/man/man1/quor-appgen-replay.1.gz \
-    "$root"/usr/share/man/man6/quor-appgen.6.gz; do
+    "$root"/usr/share/man/man1/quor-appgen.1.gz; do
     out=$(zcat "$page" | groff -ww -z -man 2>&1) || fail "groff on $page: $out"
     [ -z "$out" ] || fail "groff warns on $(basename "$page"): $out"
     # The text for the sections below, the warnings apart.
@@ -131,7 +155,7 @@ layout)
   release_date=$(sed -n 's/.*<release version="[^"]*" date="\([0-9-]*\)".*/\1/p' "$metainfo")
 
   # The manual pages, the changelog and the copyright file, with the same version and date.
-  for page in man1/quor-appgen-replay.1 man6/quor-appgen.6; do
+  for page in man1/quor-appgen-replay.1 man1/quor-appgen.1; do
     header=$(zcat "$root/usr/share/man/$page.gz" | grep '^\.TH')
     grep -q "\"$release_date\" \"quor-appgen $version\"" <<<"$header" ||
       fail "$page: header '$header' lacks the date $release_date or version $version"
@@ -146,9 +170,29 @@ layout)
     fail "copyright file is not machine-readable"
   grep -q '^Copyright: 2026 QUOR and the quor-appgen contributors$' "$doc/copyright" ||
     fail "copyright file lacks the copyright line"
-  for file in README.md docs/faults.md docs/title-screen.png docs/form-page.png; do
+  for file in README.md.gz docs/faults.md.gz docs/title-screen.png docs/form-page.png; do
     [ -f "$doc/$file" ] || fail "no $file under the doc directory"
   done
+  # Documents over 4 kB go compressed, as dh_compress leaves them, but the copyright file and
+  # pictures.
+  uncompressed=$(find "$doc" -type f -size +4k ! -name '*.gz' ! -name copyright ! -name '*.png')
+  [ -z "$uncompressed" ] || fail "not compressed: $uncompressed"
+  # The manual page names the documents where they are.
+  named=$(zcat "$root/usr/share/man/man1/quor-appgen.1.gz" | sed -n 's|^\.I \(/.*/README[^ ]*\)$|\1|p')
+  [ -n "$named" ] && [ -f "$root$named" ] || fail "the manual page names '$named', which is not there"
+
+  # One meaning throughout: a utility, in Debian's section, the manual's and the desktop's.
+  expect_equal "desktop category" "$(desktop_key "$desktop" Categories)" "Utility;"
+
+  # The modes and owners whatever the builder's umask, which was 077.
+  modes=$(dpkg-deb -c "$deb" | awk '{ print $1, $2 }' | sort -u | tr '\n' ',')
+  expect_equal "modes and owners" "$modes" \
+    "-rw-r--r-- root/root,-rwxr-xr-x root/root,drwxr-xr-x root/root,"
+  # Installed-Size as dpkg-gencontrol counts it: every file in 1 KiB blocks, rounded up, and
+  # every directory as one.
+  blocks=$(find "$root" -printf '%y %s\n' |
+    awk '$1 == "f" || $1 == "l" { n += int(($2 + 1023) / 1024); next } { n += 1 } END { print n }')
+  expect_equal "Installed-Size" "$(dpkg-deb -f "$deb" Installed-Size)" "$blocks"
 
   # Binaries: hardened, stripped, and looking nowhere but in the system for libraries.
   for program in quor-appgen quor-appgen-replay; do
@@ -210,8 +254,10 @@ bin=$scratch/root/usr/bin
 PATH=\$bin:/usr/bin:/bin
 "\$bin/quor-appgen" --version >version.window
 "\$bin/quor-appgen" --help >help.window
+"\$bin/quor-appgen" -h >short-help.window
 "\$bin/quor-appgen-replay" --version >version.replay
 "\$bin/quor-appgen-replay" --help >help.replay
+"\$bin/quor-appgen-replay" -h >short-help.replay
 status=0
 quor-appgen-replay --date 2026-12-21 ../save-application.replay >stdout 2>stderr || status=\$?
 echo \$status >status
@@ -232,11 +278,22 @@ EOF
   grep -q 'Esc' help.window || fail "quor-appgen --help names no keys: $(cat help.window)"
   grep -q '^usage: quor-appgen-replay' help.replay ||
     fail "quor-appgen-replay --help: $(cat help.replay)"
+  cmp -s help.window short-help.window || fail "quor-appgen -h is not its --help"
+  cmp -s help.replay short-help.replay || fail "quor-appgen-replay -h is not its --help"
   expect_equal "installed replay's status" "$(cat status)" 0
   [ -f TRACKER.app ] || fail "the installed replay tool saved no TRACKER.app: $(cat stderr)"
   cmp -s TRACKER.app ../build-tree/TRACKER.app || fail "TRACKER.app differs from the build tree's"
   cmp -s stdout ../build-tree/stdout || fail "the banner differs from the build tree's"
   cmp -s stderr ../build-tree/stderr || fail "the summary line differs from the build tree's"
+
+  # Without the package: the build tree installed under another prefix, as the README says.
+  prefix=$scratch/prefix
+  cmake --install "$build_dir" --strip --prefix "$prefix" >/dev/null ||
+    fail "cmake --install $build_dir --prefix $prefix fails"
+  named=$(zcat "$prefix/share/man/man1/quor-appgen.1.gz" | sed -n 's|^\.I \(/.*/README[^ ]*\)$|\1|p')
+  expect_equal "the installed manual page's README" "$named" \
+    "$prefix/share/doc/quor-appgen/README.md.gz"
+  [ -f "$named" ] || fail "$named was not installed"
   ;;
 
 *)

@@ -1,12 +1,14 @@
-// The icons cut from the title screen at build time: the window's own icon is the desktop's
-// 64x64 icon, and every size shows the same sharp picture of the title's word.
+// The icons cut from the title screen at build time: each size is its own square of the title
+// screen the program draws, enlarged by a whole factor, with no letter cut at its edge; the
+// window's own icon is the desktop's 64x64 one.
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <set>
 #include <string>
 #include <vector>
 
+#include "icon/icon_cuts.h"
+#include "icon/title_screen.h"
 #include "icon/window_icon.h"
 #include "support/png_image.h"
 
@@ -15,22 +17,108 @@ namespace {
 struct Rgba {
   int width = 0, height = 0;
   std::vector<unsigned char> bytes;
-  std::string format;  // as stored in the file
+  bool storedAsRgba = false;
 };
 
 bool ReadRgba(const std::string& path, Rgba& image) {
   png_uint_32 stored = 0;
   if (!ReadRgbaPng(path, image.width, image.height, image.bytes, &stored)) return false;
-  image.format = (stored & PNG_FORMAT_FLAG_COLOR) && (stored & PNG_FORMAT_FLAG_ALPHA) &&
-                         !(stored & PNG_FORMAT_FLAG_COLORMAP)
-                     ? "rgba"
-                     : "other";
+  image.storedAsRgba = (stored & PNG_FORMAT_FLAG_COLOR) && (stored & PNG_FORMAT_FLAG_ALPHA) &&
+                       !(stored & PNG_FORMAT_FLAG_COLORMAP);
   return true;
 }
 
 std::string IconPath(int size) {
   const std::string name = std::to_string(size) + "x" + std::to_string(size);
   return std::string(QUOR_ICON_DIR) + "/" + name + "/apps/" + QUOR_APP_ID + ".png";
+}
+
+class Icons : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { shot_ = icon::ShootTitleScreen(title_); }
+
+  static const unsigned char* TitlePixel(int x, int y) {
+    return &title_[static_cast<std::size_t>((y * icon::kTitleWidth + x) * 4)];
+  }
+  // The colours the title screen's texts are drawn in: the title's blue and the names' white.
+  static bool IsText(int x, int y) {
+    const unsigned char* p = TitlePixel(x, y);
+    const bool blue = p[0] == 20 && p[1] == 117 && p[2] == 215;
+    const bool white = p[0] == 255 && p[1] == 255 && p[2] == 255;
+    // The selection bar is of the title's blue too, and may be cut: it is no letter.
+    const bool onBar = x >= 100 && x <= 215 && y >= 74 && y <= 82;
+    return (blue && !onBar) || white;
+  }
+
+  static inline std::vector<unsigned char> title_;
+  static inline bool shot_ = false;
+};
+
+TEST_F(Icons, EverySizeIsItsOwnSquareOfTheTitleScreenEnlargedByAWholeFactor) {
+  ASSERT_TRUE(shot_);
+  for (int size : {QUOR_ICON_SIZES}) {
+    SCOPED_TRACE(size);
+    const icon::IconCut* cut = icon::FindIconCut(size);
+    ASSERT_NE(cut, nullptr);
+    ASSERT_EQ(size % cut->side, 0);
+    const int factor = size / cut->side;
+    Rgba icon;
+    ASSERT_TRUE(ReadRgba(IconPath(size), icon));
+    EXPECT_TRUE(icon.storedAsRgba);
+    ASSERT_EQ(icon.width, size);
+    ASSERT_EQ(icon.height, size);
+    int wrong = 0;
+    for (int y = 0; y < size; ++y) {
+      for (int x = 0; x < size; ++x) {
+        const unsigned char* got = &icon.bytes[static_cast<std::size_t>((y * size + x) * 4)];
+        if (std::memcmp(got, TitlePixel(cut->left + x / factor, cut->top + y / factor), 4) != 0) {
+          ++wrong;
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+TEST_F(Icons, NoSquareCutsALetterAndTheSmallestHoldsTheWholeWord) {
+  ASSERT_TRUE(shot_);
+  // A letter is cut where one of its pixels on the square's edge touches another one outside.
+  const auto inside = [](const icon::IconCut& cut, int x, int y) {
+    return x >= cut.left && x < cut.left + cut.side && y >= cut.top && y < cut.top + cut.side;
+  };
+  for (const icon::IconCut& cut : icon::kIconCuts) {
+    SCOPED_TRACE(cut.size);
+    int cutPixels = 0;
+    for (int y = cut.top; y < cut.top + cut.side; ++y) {
+      for (int x = cut.left; x < cut.left + cut.side; ++x) {
+        if (!IsText(x, y)) continue;
+        for (int dy = -1; dy <= 1; ++dy) {
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int nx = x + dx, ny = y + dy;
+            if (nx >= 0 && ny >= 0 && nx < icon::kTitleWidth && ny < icon::kTitleHeight &&
+                !inside(cut, nx, ny) && IsText(nx, ny)) {
+              ++cutPixels;
+            }
+          }
+        }
+      }
+    }
+    EXPECT_EQ(cutPixels, 0) << "a letter goes on beyond the square's edge";
+  }
+  // Every pixel of the title's QUOR lies in the 16.
+  const icon::IconCut* smallest = icon::FindIconCut(16);
+  ASSERT_NE(smallest, nullptr);
+  int word = 0, inSmallest = 0;
+  for (int y = 50; y < 66; ++y) {
+    for (int x = 50; x < 71; ++x) {
+      if (!IsText(x, y)) continue;
+      ++word;
+      inSmallest += x >= smallest->left && x < smallest->left + smallest->side &&
+                    y >= smallest->top && y < smallest->top + smallest->side;
+    }
+  }
+  EXPECT_GT(word, 20);
+  EXPECT_EQ(inSmallest, word);
 }
 
 TEST(WindowIcon, IsTheDesktopIconOfSixtyFourPixels) {
@@ -40,48 +128,6 @@ TEST(WindowIcon, IsTheDesktopIconOfSixtyFourPixels) {
   ASSERT_EQ(desktop.width, 64);
   ASSERT_EQ(desktop.height, 64);
   EXPECT_EQ(std::memcmp(desktop.bytes.data(), icon::kWindowIconRgba, desktop.bytes.size()), 0);
-}
-
-TEST(DesktopIcons, EverySizeShowsTheSameSharpPicture) {
-  Rgba tile;
-  ASSERT_TRUE(ReadRgba(IconPath(16), tile));
-  ASSERT_EQ(tile.width, 16);
-  // The word on the panel: more than one colour, and opaque.
-  std::set<std::vector<unsigned char>> colours;
-  for (std::size_t i = 0; i < tile.bytes.size(); i += 4) {
-    colours.insert(
-        {tile.bytes.begin() + static_cast<long>(i), tile.bytes.begin() + static_cast<long>(i) + 4});
-    EXPECT_EQ(tile.bytes[i + 3], 255) << "pixel " << i / 4;
-  }
-  EXPECT_GE(colours.size(), 2u);
-
-  for (int size : {QUOR_ICON_SIZES}) {
-    SCOPED_TRACE(size);
-    Rgba icon;
-    ASSERT_TRUE(ReadRgba(IconPath(size), icon));
-    EXPECT_EQ(icon.format, "rgba");
-    ASSERT_EQ(icon.width, size);
-    ASSERT_EQ(icon.height, size);
-    // Whole multiples are blocks of one tile pixel each; the others hold the tile unscaled in
-    // the middle of a transparent square.
-    const int factor = size % 16 == 0 ? size / 16 : 1;
-    const int margin = size % 16 == 0 ? 0 : (size - 16) / 2;
-    int wrong = 0;
-    for (int y = 0; y < size; ++y) {
-      for (int x = 0; x < size; ++x) {
-        const unsigned char* got = &icon.bytes[static_cast<std::size_t>((y * size + x) * 4)];
-        const int tx = (x - margin) / factor, ty = (y - margin) / factor;
-        const bool onTile = x >= margin && y >= margin && tx < 16 && ty < 16;
-        if (!onTile) {
-          if (got[3] != 0) ++wrong;
-        } else if (std::memcmp(got, &tile.bytes[static_cast<std::size_t>((ty * 16 + tx) * 4)], 4) !=
-                   0) {
-          ++wrong;
-        }
-      }
-    }
-    EXPECT_EQ(wrong, 0);
-  }
 }
 
 }  // namespace

@@ -73,7 +73,8 @@ class ReplayTool : public ::testing::Test {
 };
 
 constexpr const char* kUsage =
-    "usage: quor-appgen-replay [--date YYYY-MM-DD] [--no-mouse] SCRIPT\n";
+    "usage: quor-appgen-replay [--date YYYY-MM-DD] [--no-mouse] SCRIPT\n"
+    "       quor-appgen-replay -h | --help | --version\n";
 
 TEST_F(ReplayTool, BadArgumentsAreRefusedBeforeAnythingRuns) {
   WriteWholeFile("s", "key Esc\n");
@@ -110,12 +111,15 @@ TEST_F(ReplayTool, BadArgumentsAreRefusedBeforeAnythingRuns) {
 }
 
 TEST_F(ReplayTool, HelpPrintsUsageAndSucceeds) {
-  const ToolRun run = Run({"--help"});
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out.rfind(kUsage, 0), 0u);
-  EXPECT_NE(run.out.find("--no-mouse"), std::string::npos);
-  EXPECT_EQ(run.errors, "");
-  EXPECT_FALSE(programRan);
+  for (const char* option : {"-h", "--help"}) {
+    SCOPED_TRACE(option);
+    const ToolRun run = Run({option});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.rfind(kUsage, 0), 0u);
+    EXPECT_NE(run.out.find("--no-mouse"), std::string::npos);
+    EXPECT_EQ(run.errors, "");
+    EXPECT_FALSE(programRan);
+  }
 }
 
 TEST_F(ReplayTool, AScriptThatCannotBeReadNamesItsLine) {

@@ -1,8 +1,9 @@
 // Measures the page in headless Chromium: the site's transfer size, the time from navigation to
-// the first picture, the CPU of the page's renderer while the program waits on the role menu
-// and on a form page, the 64-frame fades, and how soon a key shows on the canvas. Then runs
-// scripts/measure-window in the same run, so that the waiting CPU of the window program stands
-// beside the page's. Run through scripts/measure-web.
+// the first picture, how often the page's renderer wakes and how much CPU it uses while the
+// program waits on the role menu and on a form page, beside a page of text measured at the same
+// time, and how many waits for input the program begins meanwhile; the 64-frame fades, and how
+// soon a key shows on the canvas. Then runs scripts/measure-window in the same run, so that the
+// window program's waiting stands beside the page's. Run through scripts/measure-web.
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -12,7 +13,8 @@ import zlib from 'node:zlib';
 import { ROOT, SITE, act, launchBrowser, openPage, serveSite, stopServer, waitForWait } from './support.mjs';
 
 const FRAME_MS = 1000 / 70;
-const IDLE_SECONDS = 5;
+const secondsArgument = process.argv.indexOf('--seconds');
+const IDLE_SECONDS = secondsArgument > 0 ? Number(process.argv[secondsArgument + 1]) : 20;
 const withWindow = !process.argv.includes('--no-window');
 
 function fail(message) {
@@ -62,16 +64,27 @@ function chromiumProcesses() {
   });
 }
 
-function cpuSeconds(pid) {
-  let total = 0;
+// CPU seconds and voluntary context switches of all of a process's threads, and the switches of
+// its main thread alone, where a renderer runs the page's scripts.
+function processCounts(pid) {
+  let cpu = 0, switches = 0, main = 0;
   try {
     for (const task of fs.readdirSync(`/proc/${pid}/task`)) {
       try {
-        total += Number(fs.readFileSync(`/proc/${pid}/task/${task}/schedstat`, 'utf8').split(' ')[0]);
+        cpu += Number(fs.readFileSync(`/proc/${pid}/task/${task}/schedstat`, 'utf8').split(' ')[0]);
+        const line = fs.readFileSync(`/proc/${pid}/task/${task}/status`, 'utf8').split('\n')
+          .find((l) => l.startsWith('voluntary_ctxt_switches:'));
+        const count = Number(line.split(/\s+/)[1]);
+        switches += count;
+        if (Number(task) === pid) main += count;
       } catch {}
     }
   } catch {}
-  return total / 1e9;
+  return { cpu: cpu / 1e9, switches, main };
+}
+
+function renderers() {
+  return new Set(chromiumProcesses().filter((p) => p.renderer).map((p) => p.pid));
 }
 
 // The process's own memory: resident anonymous pages, without the shared libraries and fonts
@@ -85,19 +98,23 @@ function privateMegabytes(pid) {
   }
 }
 
-// Percent of one core used by the renderers and by all of Chromium over a stretch of waiting.
-async function idleCpu(seconds) {
-  const processes = chromiumProcesses();
-  const sum = (list) => list.reduce((total, p) => total + cpuSeconds(p.pid), 0);
-  const renderers = processes.filter((p) => p.renderer);
-  const startRenderer = sum(renderers), startAll = sum(processes), start = performance.now();
+// While nothing happens, for each group of processes: wake-ups a second of all their threads and
+// of their main threads, percent of one core.
+async function waiting(groups, seconds) {
+  const sum = (pids) => [...pids].reduce((total, pid) => {
+    const counts = processCounts(pid);
+    return { cpu: total.cpu + counts.cpu, switches: total.switches + counts.switches,
+             main: total.main + counts.main };
+  }, { cpu: 0, switches: 0, main: 0 });
+  const start = groups.map(sum), began = performance.now();
   await sleep(seconds * 1000);
-  const elapsed = (performance.now() - start) / 1000;
-  return {
-    renderer: (100 * (sum(renderers) - startRenderer)) / elapsed,
-    all: (100 * (sum(processes) - startAll)) / elapsed,
-    rendererMb: renderers.reduce((total, p) => total + privateMegabytes(p.pid), 0),
-  };
+  const elapsed = (performance.now() - began) / 1000;
+  return groups.map((pids, i) => {
+    const end = sum(pids);
+    return { wakes: (end.switches - start[i].switches) / elapsed,
+             mainWakes: (end.main - start[i].main) / elapsed,
+             cpu: (100 * (end.cpu - start[i].cpu)) / elapsed };
+  });
 }
 
 // ---- The page's frame log -------------------------------------------------------------------
@@ -126,11 +143,15 @@ function fadeReport(waits) {
 
 // ---- Measurements ---------------------------------------------------------------------------
 
+// The site's files and the gzip copies that build-web writes beside them, as the server sends
+// them to a browser that takes gzip.
 function transferSize() {
-  const files = fs.readdirSync(SITE).filter((name) => fs.statSync(path.join(SITE, name)).isFile());
+  const files = fs.readdirSync(SITE).filter((name) => !name.endsWith('.gz') &&
+                                                      fs.statSync(path.join(SITE, name)).isFile());
   return files.map((name) => {
     const bytes = fs.readFileSync(path.join(SITE, name));
-    return { name, bytes: bytes.length, gzipped: zlib.gzipSync(bytes, { level: 9 }).length };
+    const copy = path.join(SITE, name + '.gz');
+    return { name, bytes: bytes.length, gzipped: fs.existsSync(copy) ? fs.statSync(copy).size : null };
   });
 }
 
@@ -141,46 +162,65 @@ async function main() {
   const row = (what, value, goal, ok) => rows.push([what, value, goal, ok === undefined ? '' : ok ? 'ok' : 'MISSED']);
 
   const files = transferSize();
-  const total = files.reduce((sum, f) => sum + f.gzipped, 0);
+  const missing = files.filter((f) => f.gzipped === null).map((f) => f.name);
+  const total = files.reduce((sum, f) => sum + (f.gzipped ?? f.bytes), 0);
   row('transfer size, every file gzipped',
-      `${(total / 1000).toFixed(1)} kB (${files.map((f) => `${f.name} ${(f.gzipped / 1000).toFixed(1)}`).join(', ')})`,
-      '<= 150 kB', total <= 150_000);
+      `${(total / 1000).toFixed(1)} kB (${files.map((f) => `${f.name} ${((f.gzipped ?? f.bytes) / 1000).toFixed(1)}`).join(', ')})` +
+      (missing.length ? `; no gzip copy of ${missing.join(', ')}` : ''),
+      '<= 150 kB', total <= 150_000 && missing.length === 0);
 
-  const browser = await launchBrowser();
+  // Without a spare renderer kept ready, each page's renderer is the one that appears with it.
+  const browser = await launchBrowser(['--disable-features=SpareRendererForSitePerProcess']);
   try {
     // Navigation to the first picture, on fresh pages, the files from the local server.
     const firsts = [];
+    let sent = 0;
     for (let i = 0; i < 5; ++i) {
       const { context, page } = await openPage(browser, url, { query: { log: '1' } });
       const events = await waitForLog(page, (e) => e.find((x) => x[0] === 'present') && e);
       firsts.push(events.find((x) => x[0] === 'present')[1]);
+      sent = await page.evaluate(() => performance.getEntriesByType('navigation').concat(
+        performance.getEntriesByType('resource')).reduce((sum, e) => sum + e.encodedBodySize, 0));
       await context.close();
     }
+    row('sent by scripts/serve-web to the page', `${(sent / 1000).toFixed(1)} kB`, '<= 150 kB',
+        sent <= 150_000);
     row('navigation to the first picture (median of 5)', `${median(firsts).toFixed(0)} ms (${firsts.map((t) => t.toFixed(0)).join(', ')})`,
         '< 300 ms', median(firsts) < 300);
 
-    // A renderer with a page of one line of text, for the memory the program's page adds.
-    let blankMb = 0;
-    {
-      const context = await browser.newContext();
-      const page = await context.newPage();
-      await page.goto(url + 'not-there');
-      await sleep(500);
-      blankMb = chromiumProcesses().filter((p) => p.renderer)
-        .reduce((total, p) => total + privateMegabytes(p.pid), 0);
-      await context.close();
-    }
+    // A page of one line of text beside the program's, in a renderer of its own: what a page
+    // that does nothing costs, and the memory the program's page adds.
+    const beforeBlank = renderers();
+    const blank = await browser.newContext();
+    const blankPage = await blank.newPage();
+    await blankPage.goto(url + 'not-there');
+    await sleep(500);
+    const blankRenderers = new Set([...renderers()].filter((pid) => !beforeBlank.has(pid)));
+    const blankMb = [...blankRenderers].reduce((total, pid) => total + privateMegabytes(pid), 0);
 
+    const withBlank = renderers();
+    const opened = performance.now();
     const { context, page } = await openPage(browser, url, { query: { log: '1' } });
     await page.evaluate(() => {
       window.keyTimes = [];
       document.addEventListener('keydown', (e) => window.keyTimes.push(e.timeStamp), true);
     });
+    const pageRenderers = new Set([...renderers()].filter((pid) => !withBlank.has(pid)));
+    if (blankRenderers.size === 0 || pageRenderers.size === 0) {
+      fail('could not tell the renderers of the two pages apart');
+    }
     // The title fades in over 10 frames, then the role menu waits.
     // Let the browser finish optimising the program's code in the background first.
     await waitForWait(page);
     await sleep(2000);
-    const menuIdle = await idleCpu(IDLE_SECONDS);
+    const waitsBefore = async () => page.evaluate(() => window.quorAppgen.waits);
+    const measureWaiting = async () => {
+      const startWaits = await waitsBefore();
+      const [program, text] = await waiting([pageRenderers, blankRenderers], IDLE_SECONDS);
+      return { program, text, waits: (await waitsBefore()) - startWaits };
+    };
+    const menuIdle = await measureWaiting();
+    const rendererMb = [...pageRenderers].reduce((total, pid) => total + privateMegabytes(pid), 0);
 
     // Key to picture on the role menu: Down moves the bar.
     const latencies = [];
@@ -188,13 +228,17 @@ async function main() {
       await act(page, () => page.keyboard.press('ArrowDown'));
       await sleep(30);
     }
+    let lostKeys = 0;
     {
+      // A key is lost only when the program put up no new picture before the next key came.
       const [events, keys] = await Promise.all([log(page), page.evaluate(() => window.keyTimes)]);
       const presents = events.filter((e) => e[0] === 'present').map((e) => e[1]);
-      for (const key of keys) {
-        const shown = presents.find((t) => t >= key);
-        if (shown !== undefined) latencies.push(shown - key);
-      }
+      keys.forEach((key, i) => {
+        const until = i + 1 < keys.length ? keys[i + 1] : Infinity;
+        const shown = presents.find((t) => t >= key && t < until);
+        if (shown === undefined) ++lostKeys;
+        else latencies.push(shown - key);
+      });
     }
     // Two more Downs: CODER. Enter: the title panel fades out (64 frames), the form's fades in.
     for (let i = 0; i < 2; ++i) await act(page, () => page.keyboard.press('ArrowDown'));
@@ -202,8 +246,11 @@ async function main() {
     await act(page, () => page.keyboard.press('Enter'));
     const opening = retraces((await log(page)).slice(before)).slice(0, 74);
     if (opening.length !== 74) fail(`the opening fades took ${opening.length} frames, not 74`);
-    await sleep(500);
-    const formIdle = await idleCpu(IDLE_SECONDS);
+    // About half a minute after a page has loaded, Chromium's renderers do housekeeping of their
+    // own for some seconds, this page's and the page of text's alike, but not in step: the form
+    // page is measured once that is over.
+    await sleep(Math.max(500, opened + 55_000 - performance.now()));
+    const formIdle = await measureWaiting();
 
     // Leaving without saving: the closing dissolve (25 frames) and fade to black (64).
     const beforeClosing = (await log(page)).length;
@@ -213,13 +260,18 @@ async function main() {
     const closing = retraces((await log(page)).slice(beforeClosing)).slice(-89);
     if (closing.length !== 89) fail('the closing sequence did not run its 89 frames');
     await context.close();
+    await blank.close();
 
-    row(`renderer CPU waiting on the role menu (${IDLE_SECONDS} s)`,
-        `${menuIdle.renderer.toFixed(2)} % (all of Chromium ${menuIdle.all.toFixed(2)} %)`, '<= 2 %',
-        menuIdle.renderer <= 2);
-    row(`renderer CPU waiting on a form page (${IDLE_SECONDS} s)`,
-        `${formIdle.renderer.toFixed(2)} % (all of Chromium ${formIdle.all.toFixed(2)} %)`, '<= 2 %',
-        formIdle.renderer <= 2);
+    for (const [where, idle] of [['the role menu', menuIdle], ['a form page', formIdle]]) {
+      row(`renderer wake-ups waiting on ${where} (${IDLE_SECONDS} s), all threads`,
+          `${idle.program.wakes.toFixed(2)} /s (page of text ${idle.text.wakes.toFixed(2)} /s)`, '-');
+      row(`renderer wake-ups waiting on ${where}, main thread`,
+          `${idle.program.mainWakes.toFixed(2)} /s (page of text ${idle.text.mainWakes.toFixed(2)} /s)`, '-');
+      row(`renderer CPU waiting on ${where}`,
+          `${idle.program.cpu.toFixed(3)} % (page of text ${idle.text.cpu.toFixed(3)} %)`,
+          '<= text + 0.05 %', idle.program.cpu <= idle.text.cpu + 0.05);
+      row(`waits for input begun meanwhile on ${where}`, `${idle.waits}`, '0', idle.waits === 0);
+    }
     for (const [name, waitsOfFade] of [['title panel fade-out', opening.slice(0, 64)],
                                        ['closing fade to black', closing.slice(25, 89)]]) {
       const fade = fadeReport(waitsOfFade);
@@ -230,12 +282,13 @@ async function main() {
     if (latencies.length === 0) {
       row('key to picture, role menu', 'no change seen', '< 14.3 ms', false);
     } else {
-      row(`key to picture on the canvas, role menu (${latencies.length} keys)`,
-          `median ${median(latencies).toFixed(2)} ms, max ${Math.max(...latencies).toFixed(2)} ms`,
-          '< 14.3 ms', Math.max(...latencies) < FRAME_MS && latencies.length === 30);
+      row(`key to picture on the canvas, role menu (${latencies.length + lostKeys} keys)`,
+          `median ${median(latencies).toFixed(2)} ms, max ${Math.max(...latencies).toFixed(2)} ms` +
+          (lostKeys ? `, ${lostKeys} lost` : ''),
+          '< 14.3 ms', Math.max(...latencies) < FRAME_MS && lostKeys === 0);
     }
     row('renderer memory (private, resident) on the menu',
-        `${menuIdle.rendererMb.toFixed(0)} MB, ${(menuIdle.rendererMb - blankMb).toFixed(0)} MB more than a page of text`, '-');
+        `${rendererMb.toFixed(0)} MB, ${(rendererMb - blankMb).toFixed(0)} MB more than a page of text`, '-');
   } finally {
     await browser.close();
     await stopServer(server);
@@ -243,12 +296,13 @@ async function main() {
 
   let windowReport = null;
   if (withWindow) {
-    const run = spawnSync(path.join(ROOT, 'scripts', 'measure-window'), [], { encoding: 'utf8' });
+    const run = spawnSync(path.join(ROOT, 'scripts', 'measure-window'),
+                          ['--seconds', String(IDLE_SECONDS)], { encoding: 'utf8' });
     windowReport = run.status === null ? null : run.stdout;
-    const lines = (run.stdout || '').split('\n').filter((l) => l.includes('CPU waiting'));
+    const lines = (run.stdout || '').split('\n').filter((l) => /^\s+(wake-ups|CPU) waiting/.test(l));
     for (const line of lines) {
-      const match = line.trim().match(/^(CPU waiting .*?\))\s+(\S+ %)/);
-      if (match) row(`window program: ${match[1]}`, match[2], '<= 2 %');
+      const match = line.trim().match(/^((?:wake-ups|CPU) waiting .*?\))\s+(.*?)\s+goal\s+(.*?)\s+(ok|MISSED)$/);
+      if (match) row(`window program: ${match[1]}`, match[2], match[3], match[4] === 'ok');
     }
     if (lines.length === 0) row('window program', 'not measured: ' + (run.stderr || '').trim().split('\n').pop(), '-');
   }

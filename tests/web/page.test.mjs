@@ -7,9 +7,9 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import {
-  DATA, TIMEOUT, act, canvasBox, launchBrowser, openPage, openTouchPage, pagePoint, parseScript,
-  pictureDifference, playScript, readCanvas, replay, serveSite, status, stopServer, tapPixel,
-  waitForEnd, waitForWait,
+  DATA, HEIGHT, TIMEOUT, WIDTH, act, canvasBox, decodePng, launchBrowser, openPage, openTouchPage,
+  pagePoint, parseScript, pictureDifference, playScript, readCanvas, replay, serveSite, status,
+  stopServer, tapPixel, waitForEnd, waitForWait,
 } from './support.mjs';
 
 const DATE = '1996-12-02';
@@ -31,6 +31,27 @@ function withShot(commands, name, where, matches) {
   commands.splice(where === 'before' ? i : i + 1, 0, { kind: 'shot', name });
 }
 const isKey = (key) => (c) => c.kind === 'key' && c.key === key;
+
+// Before the page's own scripts: window.pendingTimers() says how many timers are set and have
+// not yet run or been cleared.
+function countTimers() {
+  const pending = new Set();
+  const set = window.setTimeout.bind(window);
+  const clear = window.clearTimeout.bind(window);
+  window.setTimeout = (callback, ms, ...rest) => {
+    const id = set((...args) => {
+      pending.delete(id);
+      if (typeof callback === 'function') callback(...args);
+    }, ms, ...rest);
+    pending.add(id);
+    return id;
+  };
+  window.clearTimeout = (id) => {
+    pending.delete(id);
+    clear(id);
+  };
+  window.pendingTimers = () => pending.size;
+}
 
 function assertSamePictures(pageShots, replayShots) {
   assert.deepEqual(Object.keys(pageShots).sort(), Object.keys(replayShots).sort());
@@ -82,6 +103,60 @@ async function assertOneDownload(page, downloads, name, bytes) {
   assert.equal(downloads.length, 1);
   assert.equal(downloads[0].suggestedFilename(), name);
   assert.deepEqual(await downloadedBytes(downloads[0]), bytes);
+}
+
+// How the screen shows the Screen pixels that stand out from both their neighbours along a row
+// (or, across, a column) of the picture, such as a glyph's strokes: how many screen pixels each
+// covers, a pixel blended with a neighbour counting by its share, and how many screen pixels
+// between two Screen pixels' middles are blends rather than either colour. Colours that differ
+// only a little are left out: their blends cannot say their shares finely enough.
+function measureEvenness(shown, picture, expected, across) {
+  const screen = across ? HEIGHT : WIDTH, lines = across ? WIDTH : HEIGHT;
+  const size = (across ? picture.height : picture.width) / screen;
+  const lineSize = (across ? picture.width : picture.height) / lines;
+  const middle = (j) => Math.floor((j + 0.5) * size);
+  const found = { smallest: Infinity, largest: 0, mostSoftPixels: 0, softPixels: 0, unexplained: 0 };
+  const rgb = (buffer, width, x, y) => [...buffer.subarray((y * width + x) * 4, (y * width + x) * 4 + 3)];
+  const same = (a, b) => a[0] === b[0] && a[1] === b[1] && a[2] === b[2];
+  const apart = (a, b) => Math.max(...a.map((v, c) => Math.abs(v - b[c])));
+  const share = (got, from, to) => {
+    let widest = 0;
+    for (let c = 0; c < 3; ++c) {
+      if (got[c] < Math.min(from[c], to[c]) || got[c] > Math.max(from[c], to[c])) return -1;
+      if (Math.abs(to[c] - from[c]) > Math.abs(to[widest] - from[widest])) widest = c;
+    }
+    return (got[widest] - from[widest]) / (to[widest] - from[widest]);
+  };
+  for (let line = 0; line < lines; ++line) {
+    const lineAt = Math.floor((line + 0.5) * lineSize);
+    const colour = (j) => (across ? rgb(expected, WIDTH, line, j) : rgb(expected, WIDTH, j, line));
+    const at = (i) => (across ? rgb(shown.rgba, shown.width, picture.x + lineAt, picture.y + i)
+                              : rgb(shown.rgba, shown.width, picture.x + i, picture.y + lineAt));
+    for (let j = 1; j + 1 < screen; ++j) {
+      const before = colour(j - 1), here = colour(j), after = colour(j + 1);
+      if (apart(here, before) < 64 || apart(here, after) < 64) continue;
+      let covered = same(at(middle(j)), here) ? 1 : 0;
+      for (const [from, to, neighbour] of [[middle(j - 1), middle(j), before], [middle(j), middle(j + 1), after]]) {
+        let soft = 0;
+        for (let i = from + 1; i < to; ++i) {
+          const got = at(i);
+          if (same(got, here)) {
+            covered += 1;
+          } else if (!same(got, neighbour)) {
+            const part = share(got, neighbour, here);
+            if (part < 0) ++found.unexplained;
+            covered += Math.max(part, 0);
+            ++soft;
+          }
+        }
+        found.mostSoftPixels = Math.max(found.mostSoftPixels, soft);
+        found.softPixels += soft;
+      }
+      found.smallest = Math.min(found.smallest, covered);
+      found.largest = Math.max(found.largest, covered);
+    }
+  }
+  return found;
 }
 
 describe('whole applications', { timeout: 5 * TIMEOUT }, () => {
@@ -399,26 +474,78 @@ describe('the page', { timeout: 3 * TIMEOUT }, () => {
     }
   });
 
-  test('waiting, the page sleeps and puts up no picture until something changes', async () => {
-    const { context, page } = await openPage(browser, url, { query: { date: DATE } });
+  test('waiting, the page sleeps with no timer and puts up nothing until something changes', async () => {
+    const { context, page } = await openPage(browser, url, { query: { date: DATE }, init: countTimers });
     try {
       await waitForWait(page);
-      const start = await page.evaluate(() => ({ ...window.quorAppgen, at: performance.now() }));
-      await page.waitForFunction((n) => window.quorAppgen.waits >= n + 6, start.waits);
-      const end = await page.evaluate(() => ({ ...window.quorAppgen, at: performance.now() }));
-      assert.equal(end.presents, start.presents);
-      assert.equal(end.frames, start.frames);
-      // Each wait sleeps until an event or for a tenth of a second at most: no spinning. The
-      // count goes up as a wait begins, and the first look may come late in one, so six more
-      // waits hold at least five whole sleeps.
-      assert.ok(end.at - start.at >= 5 * 90, `${end.waits - start.waits} waits in ${end.at - start.at} ms`);
-      // A move of the pointer is a change: one picture.
+      // The program sleeps in its wait for input: nothing is set to wake it but the page's events.
+      assert.equal(await page.evaluate(() => window.pendingTimers()), 0);
+      const start = await status(page);
+      await page.evaluate(() => new Promise((resolve) => window.setTimeout(resolve, 500)));
+      const end = await status(page);
+      assert.deepEqual([end.waits, end.presents, end.frames], [start.waits, start.presents, start.frames]);
+      // A move of the pointer is a change: one picture, and one wait for the next input.
       const box = await canvasBox(page);
       const point = pagePoint(box, 10, 190);
       await act(page, () => page.mouse.move(point.x, point.y));
-      assert.equal((await status(page)).presents, end.presents + 1);
+      const moved = await status(page);
+      assert.equal(moved.presents, end.presents + 1);
+      assert.equal(await page.evaluate(() => window.pendingTimers()), 0);
+      // The page coming back into view wakes the program, which finds nothing new and sleeps on.
+      await page.evaluate(() => document.dispatchEvent(new Event('visibilitychange')));
+      await waitForWait(page, moved.waits);
+      assert.equal((await status(page)).presents, moved.presents);
     } finally {
       await context.close();
+    }
+  });
+
+  // In a 1280x800 window the canvas covers 1024x768 screen pixels: a Screen pixel is 3.2 of them
+  // wide and 3.84 tall. Sharp, each covers as much as the next within a quarter of a screen
+  // pixel, between two of them one screen pixel at most is a blend of both, and the middle of
+  // each shows its colour exactly; nearest, the old look, shows only the Screen's colours, in
+  // blocks of two sizes a whole screen pixel apart.
+  test('the picture is enlarged sharply, every pixel as large as the next; ?scaling=nearest as before', async () => {
+    const expected = replay([{ kind: 'shot', name: 'menu.png' }], { date: DATE });
+    assert.equal(expected.status, 3, expected.stderr);
+    for (const scaling of ['sharp', 'nearest']) {
+      const query = scaling === 'nearest' ? { date: DATE, scaling } : { date: DATE };
+      const { context, page } = await openPage(browser, url, { query, context: { viewport: { width: 1280, height: 800 } } });
+      try {
+        await waitForWait(page);
+        const canvas = await page.evaluate(() => {
+          const element = document.getElementById('screen');
+          const box = element.getBoundingClientRect();
+          return { x: Math.round(box.left), y: Math.round(box.top), width: element.width, height: element.height };
+        });
+        assert.deepEqual([canvas.width, canvas.height], [1024, 768], `${scaling}: ${JSON.stringify(canvas)}`);
+        const shown = decodePng(await page.screenshot());
+        let wrongMiddles = 0;
+        for (let y = 0; y < HEIGHT; ++y) {
+          for (let x = 0; x < WIDTH; ++x) {
+            const i = ((canvas.y + Math.floor((y + 0.5) * 3.84)) * shown.width + canvas.x + Math.floor((x + 0.5) * 3.2)) * 4;
+            const j = (y * WIDTH + x) * 4;
+            if (shown.rgba.compare(expected.shots['menu.png'], j, j + 3, i, i + 3) !== 0) ++wrongMiddles;
+          }
+        }
+        assert.equal(wrongMiddles, 0, scaling);
+        for (const across of [false, true]) {
+          const size = across ? 3.84 : 3.2;
+          const found = measureEvenness(shown, canvas, expected.shots['menu.png'], across);
+          const what = `${scaling}, ${across ? 'down the columns' : 'along the rows'}: ${JSON.stringify(found)}`;
+          assert.equal(found.unexplained, 0, what);
+          if (scaling === 'nearest') {
+            assert.equal(found.softPixels, 0, what);
+            assert.deepEqual([found.smallest, found.largest], [Math.floor(size), Math.ceil(size)], what);
+          } else {
+            assert.ok(found.softPixels > 0 && found.mostSoftPixels <= 1, what);
+            assert.ok(Math.abs(found.smallest - size) <= 0.25 && Math.abs(found.largest - size) <= 0.25, what);
+            assert.ok(found.largest - found.smallest < 0.5, what);
+          }
+        }
+      } finally {
+        await context.close();
+      }
     }
   });
 

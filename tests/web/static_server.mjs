@@ -1,5 +1,6 @@
 // A static file server for the site on 127.0.0.1: what scripts/serve-web runs for a try in a
-// browser, and what each browser test starts on a free port and stops again.
+// browser, and what each browser test starts on a free port and stops again. A file's gzip copy
+// beside it (scripts/build-web writes them) goes to a client that takes gzip, as it is.
 import fs from 'node:fs/promises';
 import http from 'node:http';
 import path from 'node:path';
@@ -11,7 +12,29 @@ const TYPES = {
   '.wasm': 'application/wasm',
   '.png': 'image/png',
   '.ico': 'image/x-icon',
+  '.gz': 'application/gzip',
 };
+
+// Whether an Accept-Encoding header takes gzip: named, or as *, without q=0.
+export function acceptsGzip(header) {
+  const codings = new Map();
+  for (const part of (header || '').split(',')) {
+    const [coding, ...parameters] = part.split(';').map((word) => word.trim().toLowerCase());
+    if (!coding) continue;
+    const q = parameters.find((p) => p.startsWith('q='));
+    codings.set(coding, q === undefined ? 1 : Number(q.slice(2)));
+  }
+  const q = codings.has('gzip') ? codings.get('gzip') : codings.get('*');
+  return q !== undefined && q > 0;
+}
+
+async function readIfThere(file) {
+  try {
+    return await fs.readFile(file);
+  } catch {
+    return null;
+  }
+}
 
 // Serves the files under `root`; port 0 picks a free one. Resolves to { server, url }.
 export async function startServer(root, port = 0) {
@@ -22,11 +45,20 @@ export async function startServer(root, port = 0) {
       if (name.endsWith('/')) name += 'index.html';
       const file = path.join(base, path.normalize(name));
       if (!file.startsWith(base + path.sep)) throw new Error('outside the site');
-      const body = await fs.readFile(file);
-      response.writeHead(200, {
+      const headers = {
         'content-type': TYPES[path.extname(file)] || 'application/octet-stream',
         'cache-control': 'no-cache',
-      });
+        vary: 'accept-encoding',
+      };
+      let body = await fs.readFile(file);
+      const gzipped = acceptsGzip(request.headers['accept-encoding']) && !file.endsWith('.gz')
+        ? await readIfThere(file + '.gz') : null;
+      if (gzipped) {
+        body = gzipped;
+        headers['content-encoding'] = 'gzip';
+      }
+      headers['content-length'] = body.length;
+      response.writeHead(200, headers);
       response.end(request.method === 'HEAD' ? undefined : body);
     } catch {
       response.writeHead(404, { 'content-type': 'text/plain' });

@@ -41,13 +41,15 @@ export function findChromium() {
   return found;
 }
 
-export async function launchBrowser() {
+// extraArgs: more of Chromium's switches.
+export async function launchBrowser(extraArgs = []) {
   const args = [
     '--disable-gpu',
     '--disable-background-networking',
     '--disable-component-update',
     '--disable-sync',
     '--no-first-run',
+    ...extraArgs,
   ];
   // Chromium's sandbox refuses to run as root; as any other user it stays on.
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
@@ -63,14 +65,16 @@ export async function serveSite() {
 
 export { stopServer };
 
-// A fresh page on the site; query: the page's parameters (date, log). The viewport gives the
-// canvas whole CSS pixels per Screen column.
-export async function openPage(browser, url, { query = {}, context = {} } = {}) {
+// A fresh page on the site; query: the page's parameters (date, log); init: a function run in
+// the page before its own scripts. The viewport gives the canvas whole CSS pixels per Screen
+// column.
+export async function openPage(browser, url, { query = {}, context = {}, init = null } = {}) {
   const browserContext = await browser.newContext({
     viewport: { width: 960, height: 800 },
     acceptDownloads: true,
     ...context,
   });
+  if (init) await browserContext.addInitScript(init);
   const page = await browserContext.newPage();
   page.setDefaultTimeout(TIMEOUT);
   const errors = [];
@@ -140,11 +144,11 @@ export function tapPixel(page, box, x, y) {
   return act(page, () => page.touchscreen.tap(point.x, point.y));
 }
 
-// The canvas's 320x200 RGBA pixels, as getImageData gives them.
+// The program's 320x200 RGBA picture as it last put it on the page, before the canvas enlarges
+// it, as getImageData gives it.
 export async function readCanvas(page) {
   const base64 = await page.evaluate(() => {
-    const canvas = document.getElementById('screen');
-    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const data = window.quorAppgen.picture.data;
     let text = '';
     for (let i = 0; i < data.length; i += 0x8000) {
       text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
@@ -294,8 +298,16 @@ export function replay(commands, { date = '1996-12-02', prepare = null, script =
 
 // The replay tool's shots: 8-bit indexed PNGs with the whole palette, as RGBA.
 export function decodeIndexedPng(bytes) {
+  const image = decodePng(bytes);
+  if (image.colourType !== 3) throw new Error('not an 8-bit indexed PNG');
+  return image.rgba;
+}
+
+// An 8-bit PNG, indexed, RGB or RGBA (as the replay tool and the browser's screenshots write
+// them), without interlacing: { width, height, colourType, rgba }.
+export function decodePng(bytes) {
   let offset = 8;
-  let width = 0, height = 0, palette = null;
+  let width = 0, height = 0, colourType = -1, palette = null;
   const data = [];
   while (offset < bytes.length) {
     const length = bytes.readUInt32BE(offset);
@@ -304,7 +316,10 @@ export function decodeIndexedPng(bytes) {
     if (type === 'IHDR') {
       width = body.readUInt32BE(0);
       height = body.readUInt32BE(4);
-      if (body[8] !== 8 || body[9] !== 3 || body[12] !== 0) throw new Error('not an 8-bit indexed PNG');
+      colourType = body[9];
+      if (body[8] !== 8 || ![2, 3, 6].includes(colourType) || body[12] !== 0) {
+        throw new Error('not an 8-bit PNG of palette indices, RGB or RGBA');
+      }
     } else if (type === 'PLTE') {
       palette = body;
     } else if (type === 'IDAT') {
@@ -312,17 +327,18 @@ export function decodeIndexedPng(bytes) {
     }
     offset += 12 + length;
   }
+  const channels = { 2: 3, 3: 1, 6: 4 }[colourType];
+  const stride = width * channels;
   const raw = zlib.inflateSync(Buffer.concat(data));
   const rgba = Buffer.alloc(width * height * 4);
-  const previous = Buffer.alloc(width);
-  const row = Buffer.alloc(width);
+  let previous = Buffer.alloc(stride);
   for (let y = 0; y < height; ++y) {
-    const filter = raw[y * (width + 1)];
-    for (let x = 0; x < width; ++x) {
-      const value = raw[y * (width + 1) + 1 + x];
-      const left = x > 0 ? row[x - 1] : 0;
-      const up = previous[x];
-      const upLeft = x > 0 ? previous[x - 1] : 0;
+    const filter = raw[y * (stride + 1)];
+    const row = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
+    for (let i = 0; i < stride; ++i) {
+      const left = i >= channels ? row[i - channels] : 0;
+      const up = previous[i];
+      const upLeft = i >= channels ? previous[i - channels] : 0;
       let predictor = 0;
       if (filter === 1) predictor = left;
       else if (filter === 2) predictor = up;
@@ -332,18 +348,23 @@ export function decodeIndexedPng(bytes) {
         const pa = Math.abs(p - left), pb = Math.abs(p - up), pc = Math.abs(p - upLeft);
         predictor = pa <= pb && pa <= pc ? left : pb <= pc ? up : upLeft;
       }
-      row[x] = (value + predictor) & 255;
+      row[i] = (row[i] + predictor) & 255;
     }
-    row.copy(previous);
+    previous = row;
     for (let x = 0; x < width; ++x) {
       const i = (y * width + x) * 4;
-      rgba[i] = palette[row[x] * 3];
-      rgba[i + 1] = palette[row[x] * 3 + 1];
-      rgba[i + 2] = palette[row[x] * 3 + 2];
-      rgba[i + 3] = 255;
+      if (colourType === 3) {
+        palette.copy(rgba, i, row[x] * 3, row[x] * 3 + 3);
+        rgba[i + 3] = 255;
+      } else {
+        rgba[i] = row[x * channels];
+        rgba[i + 1] = row[x * channels + 1];
+        rgba[i + 2] = row[x * channels + 2];
+        rgba[i + 3] = channels === 4 ? row[x * channels + 3] : 255;
+      }
     }
   }
-  return rgba;
+  return { width, height, colourType, rgba };
 }
 
 // Null when the two pictures are the same colour for colour, else where and how they differ.

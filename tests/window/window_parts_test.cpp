@@ -1,6 +1,12 @@
 // The parts of the window machine that need no display: which BIOS keys the desktop's keys
-// become, where the picture goes in a window of any shape, and the 70 Hz clock.
+// become, where the picture goes in a window of any shape, how it is enlarged, the 70 Hz clock,
+// and where a save goes when the start directory refuses it.
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -8,10 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "platform/sdl/keys.h"
 #include "platform/sdl/letterbox.h"
 #include "platform/sdl/presenter.h"
 #include "platform/sdl/retrace_clock.h"
+#include "platform/sdl/sharp_scaler.h"
+#include "support/file_text.h"
+#include "support/scratch_directory.h"
 
 namespace {
 
@@ -156,12 +166,134 @@ TEST(WindowPresenter, IndicesGoThroughTheColourTableRowByRow) {
   }
 }
 
+// Along one axis, how much of each Screen pixel the output pixels show, in output pixels.
+std::vector<double> Coverage(const std::vector<sdl::ScaleTap>& taps, int screen) {
+  std::vector<double> coverage(static_cast<std::size_t>(screen), 0.0);
+  for (const sdl::ScaleTap& tap : taps) {
+    coverage[tap.first] += (256 - tap.weight) / 256.0;
+    if (tap.weight != 0) coverage[tap.first + 1u] += tap.weight / 256.0;
+  }
+  return coverage;
+}
+
+TEST(WindowSharpScaling, EveryScreenPixelAsLargeAsTheOthersWithEdgesSoftOverOnePixelAtMost) {
+  struct Case {
+    int output, screen;
+  } cases[] = {
+      {1024, 320}, {768, 200},  // 1024x768: 3.2 x 3.84 output pixels a Screen pixel
+      {960, 320},  {720, 200},  // the window as it opens
+      {1013, 320}, {677, 200}, {2880, 320}, {2160, 200}, {640, 320}, {480, 200}, {320, 320},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.output) + " for " + std::to_string(c.screen));
+    const std::vector<sdl::ScaleTap> taps = sdl::AxisTaps(c.output, c.screen);
+    ASSERT_EQ(taps.size(), static_cast<std::size_t>(c.output));
+    const double size = static_cast<double>(c.output) / c.screen;
+    const std::vector<double> coverage = Coverage(taps, c.screen);
+    const auto [smallest, largest] = std::minmax_element(coverage.begin(), coverage.end());
+    // Nearest neighbour would give some 3 and some 4 at 3.2.
+    EXPECT_LE(*largest - *smallest, 0.5);
+    EXPECT_NEAR(*smallest, size, 0.25);
+    EXPECT_NEAR(*largest, size, 0.25);
+    std::vector<int> softPixels(static_cast<std::size_t>(c.screen), 0);  // by the edge after
+    for (std::size_t i = 0; i < taps.size(); ++i) {
+      if (i > 0) {
+        ASSERT_GE(taps[i].first, taps[i - 1].first) << i;
+      }
+      if (taps[i].weight != 0) ++softPixels[taps[i].first];
+    }
+    EXPECT_LE(*std::max_element(softPixels.begin(), softPixels.end()), 1);
+    // Where a Screen pixel is two output pixels or more, its middle shows it alone.
+    for (int j = 0; j < c.screen && size >= 2; ++j) {
+      const auto middle = static_cast<std::size_t>((j + 0.5) * size);
+      ASSERT_EQ(taps[middle].first, j);
+      ASSERT_EQ(taps[middle].weight, 0);
+    }
+    // A whole factor is nearest neighbour exactly.
+    if (c.output % c.screen == 0) {
+      for (std::size_t i = 0; i < taps.size(); ++i) {
+        ASSERT_EQ(taps[i].weight, 0);
+        ASSERT_EQ(taps[i].first, static_cast<int>(i) * c.screen / c.output);
+      }
+    }
+  }
+}
+
+TEST(WindowSharpScaling, ColoursAreKeptWhereAPixelIsAloneAndBlendedByteByByteAtEdges) {
+  // A checkerboard of two colours whose bytes all differ.
+  static uint8_t indices[320 * 200];
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) indices[y * 320 + x] = static_cast<uint8_t>((x + y) % 2);
+  }
+  uint32_t colours[256] = {0x10F02080u, 0xF00FC001u};
+  constexpr int kWidth = 1024, kHeight = 768, kPitchPixels = 1030;
+  std::vector<uint32_t> pixels(static_cast<std::size_t>(kPitchPixels) * kHeight, 0x12345678u);
+  sdl::SharpScaler scaler{};
+  sdl::SizeSharpScaler(scaler, kWidth, kHeight);
+  sdl::ScaleSharp(scaler, indices, colours, pixels.data(), kPitchPixels * 4);
+  const auto at = [&](int x, int y) {
+    return pixels[static_cast<std::size_t>(y) * kPitchPixels + x];
+  };
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      ASSERT_EQ(at(static_cast<int>((x + 0.5) * 3.2), static_cast<int>((y + 0.5) * 3.84)),
+                colours[(x + y) % 2]);
+    }
+  }
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const uint32_t pixel = at(x, y);
+      for (int shift = 0; shift < 32; shift += 8) {
+        const uint32_t byte = (pixel >> shift) & 255, a = (colours[0] >> shift) & 255,
+                       b = (colours[1] >> shift) & 255;
+        ASSERT_GE(byte, std::min(a, b)) << x << "," << y;
+        ASSERT_LE(byte, std::max(a, b)) << x << "," << y;
+      }
+    }
+    for (int x = kWidth; x < kPitchPixels; ++x) ASSERT_EQ(at(x, y), 0x12345678u);
+  }
+}
+
 TEST(WindowRetraceClock, SleepNeverEndsBeforeItsDeadline) {
   for (sdl::Nanoseconds ahead : {0LL, 100'000LL, 1'500'000LL, 4'000'000LL}) {
     const sdl::Nanoseconds deadline = sdl::MonotonicNow() + ahead;
     sdl::SleepUntil(deadline);
     EXPECT_GE(sdl::MonotonicNow(), deadline);
   }
+}
+
+// A directory with the sticky bit lets anyone make files in it but replace none of another
+// user's: the refusal comes only when the file is to take its name, after it was written.
+TEST(WindowFiles, ASaveRefusedAsTheFileTakesItsNameGoesIntoTheHomeDirectory) {
+  const passwd* nobody = getpwnam("nobody");
+  if (getuid() != 0 || nobody == nullptr) GTEST_SKIP() << "needs root and the user nobody";
+  ScratchDirectory scratch;
+  const auto start = scratch.path() / "shared", home = scratch.path() / "home";
+  std::filesystem::create_directories(start);
+  std::filesystem::create_directories(home);
+  chmod(scratch.path().c_str(), 0755);
+  chmod(start.c_str(), 01777);
+  ASSERT_EQ(chown(home.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  WriteWholeFile(start / "CODER.app", "another user's\r\n");
+
+  const pid_t child = fork();
+  if (child == 0) {
+    const bool ready = chdir(start.c_str()) == 0 && setenv("HOME", home.c_str(), 1) == 0 &&
+                       setgroups(0, nullptr) == 0 && setgid(nobody->pw_gid) == 0 &&
+                       setuid(nobody->pw_uid) == 0;
+    if (!ready) _exit(2);
+    const platform::FileHandle file = platform::FileCreate("CODER.app");
+    const bool saved = file != platform::kNoFile && platform::FileWrite(file, "mine\r\n", 6) &&
+                       platform::FileClose(file);
+    _exit(saved ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ReadWholeFile(home / "CODER.app"), "mine\r\n");
+  EXPECT_EQ(ReadWholeFile(start / "CODER.app"), "another user's\r\n");
+  EXPECT_EQ(DirectoryNames(start), std::vector<std::string>{"CODER.app"});
 }
 
 }  // namespace

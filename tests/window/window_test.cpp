@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -22,6 +23,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/file_text.h"
@@ -187,9 +189,7 @@ class WindowTest : public XSessionTest {
                       stdoutPath.empty() ? (windowDir_ / "stdout").string() : stdoutPath,
                       (windowDir_ / "stderr").string(), stdoutFd};
     redirect.stdoutClosed = stdoutClosed;
-    std::vector<std::string> argv = {QUOR_APPGEN};
-    argv.insert(argv.end(), programArguments_.begin(), programArguments_.end());
-    program_ = Start(argv, windowDir_, env,
+    program_ = Start(ProgramCommand(), windowDir_, env,
                      {"WAYLAND_DISPLAY", "NO_COLOR", "LC_ALL", "LC_CTYPE", "LANG"}, redirect);
     ASSERT_GT(program_.pid, 0);
     ASSERT_TRUE(FindShownWindow(window_))
@@ -206,6 +206,34 @@ class WindowTest : public XSessionTest {
     // The title has faded in and the menu waits: what is sent from now on meets the menu.
     inputSent_ = 0;
     ASSERT_TRUE(frames_.WaitIdleAfter(0)) << "the menu never waited; stderr: " << ProgramErrors();
+  }
+
+  // The program with arguments_, or, with readOnly_ given, the program in a mount namespace of
+  // its own where those directories are read-only, started in the first of them: a real
+  // read-only file system, which stops root too.
+  std::vector<std::string> ProgramCommand() const {
+    if (readOnly_.empty()) {
+      std::vector<std::string> command = {QUOR_APPGEN};
+      command.insert(command.end(), arguments_.begin(), arguments_.end());
+      return command;
+    }
+    EXPECT_TRUE(arguments_.empty()) << "a program with read-only directories takes no arguments";
+    std::vector<std::string> command = {"unshare", "--mount"};
+    if (getuid() != 0) command.insert(command.begin() + 1, {"--user", "--map-root-user"});
+    command.insert(command.end(), {"sh", "-c",
+                                   "set -e; for d; do mount --bind \"$d\" \"$d\"; "
+                                   "mount -o remount,bind,ro \"$d\"; done; cd \"$1\"; exec \"$0\"",
+                                   QUOR_APPGEN});
+    for (const fs::path& directory : readOnly_) command.push_back(directory.string());
+    return command;
+  }
+
+  // The window's whole title, as the desktop shows it.
+  std::string WindowTitle() {
+    std::string title;
+    EXPECT_EQ(RunCommand({QUOR_X_HELPER, "title", kTitle}, env_, &title), 0);
+    if (!title.empty() && title.back() == '\n') title.pop_back();
+    return title;
   }
 
   // The program's standard error without its frame log.
@@ -357,12 +385,13 @@ class WindowTest : public XSessionTest {
     return WrongPixels(root, window, {0, 0, 960, 720}, ReplayShot(shotName), &first);
   }
 
-  std::vector<std::string> programArguments_;
   ScratchDirectory scratch_;
   fs::path windowDir_, replayDir_;
+  std::vector<std::string> arguments_;  // the program's command line after its name
   std::string window_;
   FrameLog frames_{""};
   std::size_t inputSent_ = 0;  // the frame log's length when the last input was sent
+  std::vector<fs::path> readOnly_;
 };
 
 // ---- A whole application -------------------------------------------------------------------
@@ -421,7 +450,12 @@ TEST_F(WindowTest, ApplicantFillsInAndSavesAnApplication) {
   const double waitingCpu = ProgramCpu() - before;
   std::printf("CPU while waiting on the menu: %.3f s in 1 s\n", waitingCpu);
   EXPECT_LT(waitingCpu, 0.5);
-  Perform({actions.begin() + 2, actions.end()});
+  Perform({actions.begin() + 2, actions.end() - 1});
+  ASSERT_FALSE(HasFatalFailure());
+  // Until the program ends, the title says where the file went.
+  const std::string path = fs::canonical(windowDir_ / "CODER.app").string();
+  EXPECT_EQ(WindowTitle(), std::string(kTitle) + " - saved " + path);
+  Perform({actions.end() - 1, actions.end()});
 
   const int status = ProgramStatus();
   ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
@@ -435,8 +469,7 @@ TEST_F(WindowTest, ApplicantFillsInAndSavesAnApplication) {
   EXPECT_EQ(banner, WithoutEscapeSequences(ReadWholeFile(replayDir_ / "stdout")));
   EXPECT_NE(banner.find("quor application generator"), std::string::npos) << banner;
   // Where the file went is said on standard error, as the full path.
-  EXPECT_EQ(ProgramErrors(),
-            "quor-appgen: saved " + fs::canonical(windowDir_ / "CODER.app").string() + "\n");
+  EXPECT_EQ(ProgramErrors(), "quor-appgen: saved " + path + "\n");
   // Nothing but the application beside the test's own stdout and stderr: no temporary files.
   EXPECT_EQ(DirectoryNames(windowDir_),
             (std::vector<std::string>{"CODER.app", "stderr", "stdout"}));
@@ -472,7 +505,7 @@ std::string ScaledDifference(const IndexedImage& big, const IndexedImage& shot) 
 }
 
 TEST_F(WindowTest, ASessionRecordedInTheWindowReplaysToTheSameFileAndScreen) {
-  programArguments_ = {"--date", "1996-12-02", "--record", "session.script"};
+  arguments_ = {"--date", "1996-12-02", "--record", "session.script"};
   StartProgram();
   ASSERT_FALSE(HasFatalFailure());
   // A role by a click, rows typed after a click and after a key, the editor's keys, the other
@@ -541,7 +574,7 @@ TEST_F(WindowTest, ASessionRecordedInTheWindowReplaysToTheSameFileAndScreen) {
 TEST_F(WindowTest, ARecordingCutOffByAKillReplaysUpToWhereItStopped) {
   // What was there before goes; the script names today's date, which the window reads.
   WriteWholeFile(windowDir_ / "session.script", std::string(5000, '#'));
-  programArguments_ = {"--record", "session.script", "--record-force"};
+  arguments_ = {"--record", "session.script", "--record-force"};
   StartProgram();
   ASSERT_FALSE(HasFatalFailure());
   Perform({OntoThePicture(), Key("Return", "Enter"), Idle(), Key("Return", "Enter"), Type("neo"),
@@ -568,7 +601,7 @@ TEST_F(WindowTest, F12SavesThePictureAsTheApplicantSeesItAndSaysWhere) {
   ASSERT_FALSE(HasFatalFailure());
   // A name that is taken stays as it is.
   WriteWholeFile(windowDir_ / "quor-appgen-1.png", "taken");
-  programArguments_ = {"--record", "session.script"};
+  arguments_ = {"--record", "session.script"};
   StartProgram();
   ASSERT_FALSE(HasFatalFailure());
   Perform({OntoThePicture(), Shot("menu")});
@@ -576,15 +609,14 @@ TEST_F(WindowTest, F12SavesThePictureAsTheApplicantSeesItAndSaysWhere) {
   Xdo({"key", "F12"});
   const std::string path = fs::canonical(windowDir_).string() + "/quor-appgen-2.png";
   EXPECT_EQ(WaitForErrorLine("quor-appgen: screenshot "), "quor-appgen: screenshot " + path);
-  std::string title;
-  RunCommand({"xdotool", "getwindowname", window_}, env_, &title);
-  EXPECT_EQ(title, std::string(kTitle) + " - screenshot quor-appgen-2.png\n");
+  EXPECT_EQ(WindowTitle(), std::string(kTitle) + " - screenshot quor-appgen-2.png");
   // The note goes again after a few seconds.
-  for (int tries = 0; tries < 200 && title != std::string(kTitle) + "\n"; ++tries) {
+  std::string title = WindowTitle();
+  for (int tries = 0; tries < 200 && title != kTitle; ++tries) {
     Pause(0.05);
-    RunCommand({"xdotool", "getwindowname", window_}, env_, &title);
+    title = WindowTitle();
   }
-  EXPECT_EQ(title, std::string(kTitle) + "\n");
+  EXPECT_EQ(title, kTitle);
   IndexedImage picture;
   ASSERT_TRUE(ReadIndexedPng(path, picture));
   EXPECT_EQ(ScaledDifference(picture, ReplayShot("menu")), "");
@@ -596,6 +628,57 @@ TEST_F(WindowTest, F12SavesThePictureAsTheApplicantSeesItAndSaysWhere) {
   EXPECT_NE(script.find("\nkey Esc\n"), std::string::npos) << script;
   EXPECT_EQ(script.find("key", script.find('\n', script.find('\n') + 1)), script.find("key Esc"))
       << script;
+}
+
+// Started in a directory that cannot take the file, as a launcher may leave it, the program
+// saves into the home directory and says so; only when that cannot take it either does the
+// applicant see the failed save.
+TEST_F(WindowTest, AStartDirectoryThatCannotTakeTheFileSavesIntoTheHomeDirectory) {
+  if (RunCommand({"unshare", "--mount", "true"}, env_) != 0 &&
+      RunCommand({"unshare", "--user", "--map-root-user", "--mount", "true"}, env_) != 0) {
+    GTEST_SKIP() << "no mount namespace to make a directory read-only in";
+  }
+  const fs::path start = windowDir_ / "start", home = windowDir_ / "home";
+  fs::create_directories(start);
+  fs::create_directories(home);
+  const std::vector<Action> actions = {
+      OntoThePicture(),     Shot("menu"),         Key("Return", "Enter"),
+      Shot("general-page"), Key("Escape", "Esc"), Shot("save-prompt"),
+      Key("y", "y"),        Shot("instructions"), Key("Return", "Enter"),
+  };
+  RunReplay(actions);
+  ASSERT_FALSE(HasFatalFailure());
+
+  readOnly_ = {start};
+  StartProgram({"HOME=" + home.string()});
+  ASSERT_FALSE(HasFatalFailure());
+  Perform({actions.begin(), actions.end() - 1});
+  ASSERT_FALSE(HasFatalFailure());
+  const std::string saved = fs::canonical(home).string() + "/ARTIST.app";
+  EXPECT_EQ(WindowTitle(), std::string(kTitle) + " - saved " + saved);
+  Perform({actions.end() - 1, actions.end()});
+  ExpectEndedByItself();
+  EXPECT_EQ(ReadWholeFile(home / "ARTIST.app"), ReadWholeFile(replayDir_ / "ARTIST.app"));
+  EXPECT_EQ(ProgramErrors(), "quor-appgen: saved " + saved + "\n");
+  EXPECT_TRUE(DirectoryNames(start).empty());
+
+  // The home directory read-only too: the failed save, which names both, and R tries both again.
+  fs::remove(home / "ARTIST.app");
+  readOnly_ = {start, home};
+  StartProgram({"HOME=" + home.string()});
+  ASSERT_FALSE(HasFatalFailure());
+  Perform({actions.begin(), actions.begin() + 6});
+  Perform({Key("y", "y"), Idle(), Key("r", "r"), Idle()});
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(WindowTitle(), kTitle);
+  const std::string failed = "quor-appgen: could not save ARTIST.app: Read-only file system in " +
+                             fs::canonical(start).string() + "; Read-only file system in " +
+                             home.string() + "\n";
+  EXPECT_EQ(ProgramErrors(), failed + failed);
+  Perform({Key("n", "n")});
+  ExpectEndedByItself();
+  EXPECT_TRUE(DirectoryNames(start).empty());
+  EXPECT_TRUE(DirectoryNames(home).empty());
 }
 
 TEST_F(WindowTest, CloseButtonAsksWhetherToSaveAndAnswersAreKeptUntilAnswered) {
@@ -682,6 +765,127 @@ TEST_F(WindowTest, PictureKeepsItsShapeWhenTheWindowIsResized) {
   ExpectPicture("menu", {0, 60, 640, 480});
   Xdo({"windowsize", "--sync", window_, "960", "720"});
   ExpectPicture("menu");
+}
+
+// How the X screen shows the Screen pixels that stand out from both their neighbours along a row
+// (or, across, a column) of the picture, such as a glyph's strokes: how many output pixels each
+// covers, a pixel blended with a neighbour counting by its share, and how many output pixels
+// between two Screen pixels' middles are blends rather than either colour. Colours that differ
+// only a little are left out: their blends cannot say their shares finely enough.
+struct Evenness {
+  double smallest = 1e9, largest = 0;  // covered by one Screen pixel
+  int mostSoftPixels = 0;              // between two neighbours
+  int softPixels = 0;                  // in all
+  bool unexplained = false;            // an output pixel that is no blend of its two neighbours
+};
+
+Evenness MeasureEvenness(const RootShot& root, const Rect& window, const Rect& picture,
+                         const IndexedImage& shot, bool across) {
+  const int screen = across ? 200 : 320, lines = across ? 320 : 200;
+  const int output = across ? picture.height : picture.width;
+  const double size = static_cast<double>(output) / screen;
+  const auto middle = [&](int j) { return static_cast<int>((j + 0.5) * size); };
+  Evenness found;
+  for (int line = 0; line < lines; ++line) {
+    const int lineAt =
+        static_cast<int>((line + 0.5) * (across ? picture.width / 320.0 : picture.height / 200.0));
+    const auto colour = [&](int j) {
+      const auto& c = shot.palette[across ? shot.At(line, j) : shot.At(j, line)];
+      return Rgb{c[0], c[1], c[2]};
+    };
+    const auto shown = [&](int i) {
+      return across ? root.At(window.x + picture.x + lineAt, window.y + picture.y + i)
+                    : root.At(window.x + picture.x + i, window.y + picture.y + lineAt);
+    };
+    // The share of `to` in an output pixel between colours `from` and `to`, or -1.
+    const auto share = [](Rgb got, Rgb from, Rgb to) {
+      double value = -1;
+      const int g[3] = {got.r, got.g, got.b}, f[3] = {from.r, from.g, from.b},
+                t[3] = {to.r, to.g, to.b};
+      int widest = 0;
+      for (int c = 0; c < 3; ++c) {
+        if (g[c] < std::min(f[c], t[c]) || g[c] > std::max(f[c], t[c])) return -1.0;
+        if (std::abs(t[c] - f[c]) > std::abs(t[widest] - f[widest])) widest = c;
+      }
+      if (t[widest] != f[widest]) value = double(g[widest] - f[widest]) / (t[widest] - f[widest]);
+      return value;
+    };
+    for (int j = 1; j + 1 < screen; ++j) {
+      const Rgb before = colour(j - 1), here = colour(j), after = colour(j + 1);
+      const auto apart = [](Rgb a, Rgb b) {
+        return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+      };
+      if (apart(here, before) < 64 || apart(here, after) < 64) continue;
+      double covered = 0;
+      for (const auto& [from, to, neighbour] : {std::tuple{middle(j - 1), middle(j), before},
+                                                std::tuple{middle(j), middle(j + 1), after}}) {
+        int soft = 0;
+        for (int i = from + 1; i < to; ++i) {
+          const Rgb got = shown(i);
+          if (got == here) {
+            covered += 1;
+          } else if (!(got == neighbour)) {
+            const double part = share(got, neighbour, here);
+            if (part < 0) found.unexplained = true;
+            covered += std::max(part, 0.0);
+            ++soft;
+          }
+        }
+        found.mostSoftPixels = std::max(found.mostSoftPixels, soft);
+        found.softPixels += soft;
+      }
+      if (shown(middle(j)) == here) covered += 1;
+      found.smallest = std::min(found.smallest, covered);
+      found.largest = std::max(found.largest, covered);
+    }
+  }
+  return found;
+}
+
+// At 1024x768 a Screen pixel is 3.2 output pixels wide and 3.84 tall. Sharp, each one covers as
+// much as the next within a quarter of an output pixel, and between two of them one output
+// pixel at most is a blend of both; nearest, the old look, shows only the Screen's colours, in
+// blocks of two sizes a whole output pixel apart.
+TEST_F(WindowTest, SharpScalingShowsEveryPixelAsLargeAsTheNextAndNearestKeepsTheOldLook) {
+  RunReplay({OntoThePicture(), Shot("menu")}, false);
+  ASSERT_FALSE(HasFatalFailure());
+  const IndexedImage menu = ReplayShot("menu");
+  for (const bool nearest : {false, true}) {
+    SCOPED_TRACE(nearest ? "--scaling nearest" : "sharp");
+    NewServer(1280, 1024, std::nullopt, PointerStart::kInTheCorner);
+    ASSERT_FALSE(HasFatalFailure());
+    arguments_ =
+        nearest ? std::vector<std::string>{"--scaling", "nearest"} : std::vector<std::string>{};
+    StartProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    Xdo({"windowsize", "--sync", window_, "1024", "768"});
+    const Rect picture{0, 0, 1024, 768};
+    Perform({OntoThePicture(), Shot("menu")}, picture);
+    ASSERT_FALSE(HasFatalFailure());
+    RootShot root;
+    std::string error;
+    ASSERT_TRUE(TakeRootShot(env_, scratch_.path() / "even.ppm", root, error)) << error;
+    const Rect window = WindowGeometry();
+    for (const bool across : {false, true}) {
+      SCOPED_TRACE(across ? "down the columns" : "along the rows");
+      const double size = across ? 3.84 : 3.2;
+      const Evenness found = MeasureEvenness(root, window, picture, menu, across);
+      EXPECT_FALSE(found.unexplained);
+      if (nearest) {
+        EXPECT_EQ(found.softPixels, 0);
+        EXPECT_EQ(found.smallest, std::floor(size));
+        EXPECT_EQ(found.largest, std::ceil(size));
+      } else {
+        EXPECT_GT(found.softPixels, 0);
+        EXPECT_LE(found.mostSoftPixels, 1);
+        EXPECT_NEAR(found.smallest, size, 0.25);
+        EXPECT_NEAR(found.largest, size, 0.25);
+        EXPECT_LT(found.largest - found.smallest, 0.5);
+      }
+    }
+    Xdo({"key", "Escape"});
+    ExpectEndedByItself();
+  }
 }
 
 // Waits until the window has this place on the screen.
@@ -991,12 +1195,32 @@ TEST(WindowOptions, HelpListsEveryKeyAndSaysWhereTheFileGoes) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     const std::string help = ReadWholeFile(scratch.path() / "stdout");
     EXPECT_EQ(help.rfind("usage: quor-appgen", 0), 0u) << help;
-    for (const char* key :
-         {"Up",        "Down",    "Enter",         "Esc",           "PgUp",
-          "PgDn",      "Left",    "Right",         "Home",          "End",
-          "Ins",       "Del",     "Backspace",     "Alt+Enter",     "close button",
-          "the mouse", "a click", "  Y ",          "  N ",          "R or Y",
-          "F12",       "--date",  "--record FILE", "--record-force"}) {
+    for (const char* key : {"Up",
+                            "Down",
+                            "Enter",
+                            "Esc",
+                            "PgUp",
+                            "PgDn",
+                            "Left",
+                            "Right",
+                            "Home",
+                            "End",
+                            "Ins",
+                            "Del",
+                            "Backspace",
+                            "Alt+Enter",
+                            "close button",
+                            "the mouse",
+                            "a click",
+                            "  Y ",
+                            "  N ",
+                            "R or Y",
+                            "--scaling sharp    (the default)",
+                            "--scaling nearest",
+                            "F12",
+                            "--date YYYY-MM-DD",
+                            "--record FILE",
+                            "--record-force"}) {
       EXPECT_NE(help.find(key), std::string::npos) << key;
     }
     EXPECT_NE(help.find(fs::canonical(scratch.path()).string()), std::string::npos) << help;
@@ -1004,24 +1228,31 @@ TEST(WindowOptions, HelpListsEveryKeyAndSaysWhereTheFileGoes) {
   }
 }
 
-TEST(WindowOptions, WhatCannotBeRecordedIntoOrReadIsSaidBeforeAnythingRuns) {
+// Refused before anything opens, with the reason on standard error and status 2; a recording
+// file that is there already stays as it was.
+TEST(WindowOptions, ArgumentsItCannotTakeAreRefused) {
   ScratchDirectory scratch;
   WriteWholeFile(scratch.path() / "taken.script", "mine");
   const struct {
     std::vector<std::string> arguments;
     const char* says;
   } cases[] = {
+      {{"--scaling", "blurry"}, "quor-appgen: --scaling takes sharp or nearest (try --help)\n"},
+      {{"--scaling"}, "quor-appgen: --scaling takes sharp or nearest (try --help)\n"},
+      {{"--scaling=", "nearest"}, "quor-appgen: --scaling takes sharp or nearest (try --help)\n"},
+      {{"--scaling", "nearest", "CODER"}, "quor-appgen: unknown argument \"CODER\" (try --help)\n"},
+      {{"--help", "--version"}, "quor-appgen: unknown argument \"--help\" (try --help)\n"},
       {{"--record", "taken.script"},
-       "quor-appgen: taken.script exists already; --record-force writes over it"},
+       "quor-appgen: taken.script exists already; --record-force writes over it\n"},
       {{"--record", "no/such/dir/session.script"},
-       "quor-appgen: cannot record into no/such/dir/session.script: No such file or directory"},
-      {{"--record"}, "quor-appgen: --record needs a FILE to record into (try --help)"},
-      {{"--record-force"}, "quor-appgen: --record-force goes with --record FILE (try --help)"},
+       "quor-appgen: cannot record into no/such/dir/session.script: No such file or directory\n"},
+      {{"--record"}, "quor-appgen: --record needs a FILE to record into (try --help)\n"},
+      {{"--record-force"}, "quor-appgen: --record-force goes with --record FILE (try --help)\n"},
       {{"--date", "1996-13-01"},
        "quor-appgen: --date: '1996-13-01' is not a date YYYY-MM-DD between 1980-01-01 and "
-       "2099-12-31 (try --help)"},
-      {{"--date=1996-12-02", "--date", "1996-12-03"}, "quor-appgen: --date given twice"},
-      {{"session.script"}, "quor-appgen: takes no argument 'session.script' (try --help)"},
+       "2099-12-31 (try --help)\n"},
+      {{"--date=1996-12-02", "--date", "1996-12-03"},
+       "quor-appgen: --date given twice (try --help)\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments[0]);
@@ -1032,8 +1263,8 @@ TEST(WindowOptions, WhatCannotBeRecordedIntoOrReadIsSaidBeforeAnythingRuns) {
         {"/dev/null", (scratch.path() / "stdout").string(), (scratch.path() / "stderr").string()});
     const int status = WaitForExit(program, 20);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << "status " << status;
-    EXPECT_EQ(ReadWholeFile(scratch.path() / "stderr").rfind(c.says, 0), 0u)
-        << ReadWholeFile(scratch.path() / "stderr");
+    EXPECT_EQ(ReadWholeFile(scratch.path() / "stderr"), c.says);
+    EXPECT_EQ(ReadWholeFile(scratch.path() / "stdout"), "");
     EXPECT_EQ(ReadWholeFile(scratch.path() / "taken.script"), "mine");
     EXPECT_EQ(DirectoryNames(scratch.path()),
               (std::vector<std::string>{"stderr", "stdout", "taken.script"}));
@@ -1052,7 +1283,7 @@ TEST(WindowOptions, HelpIsWholeWhenTheDirectoryItWasStartedInIsGone) {
   const std::string help = ReadWholeFile(output);
   EXPECT_NE(help.find("  (the current directory)\n"), std::string::npos) << help;
   EXPECT_EQ(help.find('\0'), std::string::npos);
-  EXPECT_TRUE(help.ends_with("which --record alone refuses\n")) << help;
+  EXPECT_TRUE(help.ends_with("where the application file goes, and says where.\n")) << help;
 }
 
 // ---- No display ------------------------------------------------------------------------------

@@ -3,13 +3,19 @@
 //   quor-x-helper close TITLE
 //       asks the window to close the way a window manager's close button does, with a
 //       WM_DELETE_WINDOW message (xdotool's windowclose destroys the window instead);
-//   quor-x-helper latency TITLE KEYSYM COUNT [X Y WIDTH HEIGHT]
-//       types the key COUNT times through XTEST and prints, for each, the milliseconds until
-//       the window's pixels (or those of the given part of it) changed;
+//   quor-x-helper latency TITLE KEYSYM COUNT
+//       types the key COUNT times through XTEST and prints a line for each: the monotonic
+//       time it was sent, and the time the window's pixels changed with the place that changed
+//       (X Y WIDTH HEIGHT in the window), or "timeout" when nothing changed within 2 s;
+//   quor-x-helper idle
+//       is an X client that shows a small window and waits for events, for a measurement to
+//       set the program's waiting beside; it runs until it is killed;
 //   quor-x-helper maximise TITLE
 //       asks the window manager to maximise the window, as its title bar's button does;
 //   quor-x-helper icon TITLE
 //       prints the size of the window's icon (_NET_WM_ICON), or fails when it has none;
+//   quor-x-helper title TITLE
+//       prints the window's whole title as the desktop shows it (_NET_WM_NAME, UTF-8);
 //   quor-x-helper geometry TITLE
 //       prints the window's X, Y (on the screen, inside any frame), WIDTH and HEIGHT;
 //   quor-x-helper wait-wm SECONDS
@@ -28,9 +34,15 @@
 #if QUOR_HAVE_XTEST
 #include <X11/extensions/XTest.h>
 #endif
+#if QUOR_HAVE_XSHM
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#endif
 
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,12 +63,30 @@ void PauseMs(long milliseconds) {
   nanosleep(&pause, nullptr);
 }
 
+// The program's title, alone or followed by a note such as " - saved PATH".
 bool HasTitle(Display* display, Window window, const char* title) {
   XTextProperty name{};
   if (XGetWMName(display, window, &name) == 0 || name.value == nullptr) return false;
-  const bool same = std::strcmp(reinterpret_cast<const char*>(name.value), title) == 0;
+  const char* text = reinterpret_cast<const char*>(name.value);
+  const std::size_t length = std::strlen(title);
+  const bool same = std::strncmp(text, title, length) == 0 &&
+                    (text[length] == '\0' || std::strncmp(text + length, " - ", 3) == 0);
   XFree(name.value);
   return same;
+}
+
+int Title(Display* display, Window window) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const int got = XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False),
+                                     0, 1 << 16, False, XInternAtom(display, "UTF8_STRING", False),
+                                     &type, &format, &count, &after, &data);
+  const bool found = got == Success && data != nullptr && format == 8;
+  if (found) std::printf("%.*s\n", static_cast<int>(count), reinterpret_cast<const char*>(data));
+  if (data != nullptr) XFree(data);
+  return found ? 0 : 1;
 }
 
 Window FindWindow(Display* display, Window under, const char* title) {
@@ -94,19 +124,119 @@ int Close(Display* display, Window window) {
   return 0;
 }
 
-std::vector<char> Grab(Display* display, Window window, int x, int y, int width, int height) {
-  XImage* image = XGetImage(display, window, x, y, static_cast<unsigned>(width),
-                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
-  if (image == nullptr) return {};
-  std::vector<char> bytes(image->data,
-                          image->data + static_cast<std::size_t>(image->bytes_per_line) * height);
-  XDestroyImage(image);
-  return bytes;
+// The window's pixels, read again and again while a key's answer is awaited: through shared
+// memory where the server offers it, so that a read of the whole window takes about a
+// millisecond, not the several a copy over the connection takes.
+class WindowGrabber {
+ public:
+  WindowGrabber(Display* display, Window window, int width, int height)
+      : display_(display), window_(window), width_(width), height_(height) {
+#if QUOR_HAVE_XSHM
+    if (XShmQueryExtension(display) == 0) return;
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, window, &attributes);
+    image_ = XShmCreateImage(display, attributes.visual, static_cast<unsigned>(attributes.depth),
+                             ZPixmap, nullptr, &segment_, static_cast<unsigned>(width),
+                             static_cast<unsigned>(height));
+    if (image_ == nullptr) return;
+    segment_.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image_->bytes_per_line) * height,
+                            IPC_CREAT | 0600);
+    segment_.shmaddr = image_->data =
+        segment_.shmid < 0 ? nullptr : static_cast<char*>(shmat(segment_.shmid, nullptr, 0));
+    segment_.readOnly = False;
+    if (segment_.shmaddr == nullptr || segment_.shmaddr == reinterpret_cast<char*>(-1) ||
+        XShmAttach(display, &segment_) == 0) {
+      Release();
+      return;
+    }
+    XSync(display, False);
+    // Marked for removal now, so that it goes with the process whatever ends it.
+    shmctl(segment_.shmid, IPC_RMID, nullptr);
+#endif
+  }
+  ~WindowGrabber() {
+    Release();
+  }
+
+  // The window's pixels now, bytes() of them, valid until the next grab; nullptr when they
+  // cannot be read.
+  const char* Grab() {
+#if QUOR_HAVE_XSHM
+    if (image_ != nullptr && XShmGetImage(display_, window_, image_, 0, 0, AllPlanes) != 0) {
+      bytes_ = static_cast<std::size_t>(image_->bytes_per_line) * static_cast<std::size_t>(height_);
+      return image_->data;
+    }
+#endif
+    XImage* image = XGetImage(display_, window_, 0, 0, static_cast<unsigned>(width_),
+                              static_cast<unsigned>(height_), AllPlanes, ZPixmap);
+    if (image == nullptr) return nullptr;
+    pixels_.assign(image->data,
+                   image->data + static_cast<std::size_t>(image->bytes_per_line) * height_);
+    XDestroyImage(image);
+    bytes_ = pixels_.size();
+    return pixels_.data();
+  }
+  std::size_t bytes() const {
+    return bytes_;
+  }
+
+ private:
+  void Release() {
+#if QUOR_HAVE_XSHM
+    if (image_ == nullptr) return;
+    if (segment_.shmaddr != nullptr && segment_.shmaddr != reinterpret_cast<char*>(-1)) {
+      XShmDetach(display_, &segment_);
+      shmdt(segment_.shmaddr);
+    }
+    if (segment_.shmid >= 0) shmctl(segment_.shmid, IPC_RMID, nullptr);
+    image_->data = nullptr;
+    XDestroyImage(image_);
+    image_ = nullptr;
+#endif
+  }
+
+  Display* display_;
+  Window window_;
+  int width_, height_;
+  std::vector<char> pixels_;  // without shared memory
+  std::size_t bytes_ = 0;
+#if QUOR_HAVE_XSHM
+  XImage* image_ = nullptr;
+  XShmSegmentInfo segment_{};
+#endif
+};
+
+// The part of the window where two grabs differ, as x, y, width, height; width 0 when none.
+void ChangedPlace(const std::vector<char>& before, const std::vector<char>& after, int width,
+                  int height, int place[4]) {
+  place[0] = place[1] = place[2] = place[3] = 0;
+  if (before.size() != after.size() || height <= 0) return;
+  const std::size_t line = before.size() / static_cast<std::size_t>(height);
+  const std::size_t bytesPerPixel =
+      std::max<std::size_t>(1, line / static_cast<std::size_t>(width));
+  int left = width, top = height, right = -1, bottom = -1;
+  for (int y = 0; y < height; ++y) {
+    const std::size_t start = static_cast<std::size_t>(y) * line;
+    if (std::memcmp(&before[start], &after[start], line) == 0) continue;
+    top = std::min(top, y);
+    bottom = y;
+    for (int x = 0; x < width; ++x) {
+      const std::size_t at = start + static_cast<std::size_t>(x) * bytesPerPixel;
+      if (std::memcmp(&before[at], &after[at], bytesPerPixel) != 0) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+    }
+  }
+  if (right < 0) return;
+  place[0] = left;
+  place[1] = top;
+  place[2] = right - left + 1;
+  place[3] = bottom - top + 1;
 }
 
 #if QUOR_HAVE_XTEST
-int Latency(Display* display, Window window, const char* keysymName, int count, int x, int y,
-            int width, int height) {
+int Latency(Display* display, Window window, const char* keysymName, int count) {
   int hasTest = 0, event = 0, error = 0, major = 0, minor = 0;
   hasTest = XTestQueryExtension(display, &event, &error, &major, &minor);
   const KeySym keysym = XStringToKeysym(keysymName);
@@ -117,32 +247,36 @@ int Latency(Display* display, Window window, const char* keysymName, int count, 
   }
   XWindowAttributes attributes{};
   XGetWindowAttributes(display, window, &attributes);
-  if (width <= 0 || height <= 0) {
-    x = 0;
-    y = 0;
-    width = attributes.width;
-    height = attributes.height;
-  }
+  const int width = attributes.width, height = attributes.height;
   XSetInputFocus(display, window, RevertToParent, CurrentTime);
   XSync(display, False);
+  WindowGrabber grabber(display, window, width, height);
   for (int i = 0; i < count; ++i) {
-    const std::vector<char> before = Grab(display, window, x, y, width, height);
+    // The whole window is watched: what a key changes is the program's to say.
+    const char* now = grabber.Grab();
+    if (now == nullptr) {
+      std::fprintf(stderr, "quor-x-helper: cannot read the window\n");
+      return 1;
+    }
+    const std::vector<char> before(now, now + grabber.bytes());
     const double sent = Now();
     XTestFakeKeyEvent(display, code, True, CurrentTime);
     XTestFakeKeyEvent(display, code, False, CurrentTime);
     XFlush(display);
-    double changed = -1;
+    bool changed = false;
     while (Now() - sent < 2.0) {
-      if (Grab(display, window, x, y, width, height) != before) {
-        changed = Now();
+      now = grabber.Grab();
+      if (now != nullptr && (grabber.bytes() != before.size() ||
+                             std::memcmp(now, before.data(), before.size()) != 0)) {
+        const double at = Now();
+        int place[4];
+        ChangedPlace(before, std::vector<char>(now, now + grabber.bytes()), width, height, place);
+        std::printf("%.6f %.6f %d %d %d %d\n", sent, at, place[0], place[1], place[2], place[3]);
+        changed = true;
         break;
       }
     }
-    if (changed < 0) {
-      std::printf("timeout\n");
-    } else {
-      std::printf("%.3f\n", (changed - sent) * 1000);
-    }
+    if (!changed) std::printf("%.6f timeout\n", sent);
     std::fflush(stdout);
     // Long enough for the program to be waiting again, as an applicant's next key would find it.
     PauseMs(150);
@@ -150,11 +284,25 @@ int Latency(Display* display, Window window, const char* keysymName, int count, 
   return 0;
 }
 #else
-int Latency(Display*, Window, const char*, int, int, int, int, int) {
+int Latency(Display*, Window, const char*, int) {
   std::fprintf(stderr, "quor-x-helper: built without XTEST (libxtst-dev)\n");
   return 1;
 }
 #endif
+
+// A plain client that waits for the server: what a program that waits costs at the least.
+int Idle(Display* display) {
+  const Window window =
+      XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 64, 64, 0, 0, 0);
+  XSelectInput(display, window, ExposureMask | KeyPressMask | StructureNotifyMask);
+  XStoreName(display, window, "quor-x-helper idle");
+  XMapWindow(display, window);
+  XFlush(display);
+  for (;;) {
+    XEvent event{};
+    XNextEvent(display, &event);
+  }
+}
 
 int Maximise(Display* display, Window window) {
   XEvent message = ClientMessageAbout(display, window, "_NET_WM_STATE");
@@ -292,11 +440,13 @@ int RepeatRate(Display* display, const char* delayText, const char* intervalText
 
 int main(int argc, char** argv) {
   const bool lossy = argc == 2 && std::string(argv[1]) == "lossy-wm";
+  const bool idle = argc == 2 && std::string(argv[1]) == "idle";
   const bool repeatRate = argc >= 2 && std::string(argv[1]) == "repeat-rate";
-  if ((argc < 3 && !lossy) || (repeatRate && argc != 4)) {
+  if ((argc < 3 && !lossy && !idle) || (repeatRate && argc != 4)) {
     std::fprintf(stderr,
-                 "usage: quor-x-helper close|maximise|icon TITLE\n"
-                 "       quor-x-helper latency TITLE KEYSYM COUNT [X Y WIDTH HEIGHT]\n"
+                 "usage: quor-x-helper close|maximise|icon|title|geometry TITLE\n"
+                 "       quor-x-helper latency TITLE KEYSYM COUNT\n"
+                 "       quor-x-helper idle\n"
                  "       quor-x-helper wait-wm SECONDS\n"
                  "       quor-x-helper lossy-wm\n"
                  "       quor-x-helper repeat-rate DELAY_MS INTERVAL_MS\n");
@@ -308,6 +458,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (lossy) return LossyWindowManager(display);
+  if (idle) return Idle(display);
   if (repeatRate) {
     const int status = RepeatRate(display, argv[2], argv[3]);
     XCloseDisplay(display);
@@ -334,12 +485,10 @@ int main(int argc, char** argv) {
     status = Geometry(display, window);
   } else if (command == "icon") {
     status = Icon(display, window);
-  } else if (command == "latency" && (argc == 5 || argc == 9)) {
-    const int count = std::atoi(argv[4]);
-    const bool part = argc == 9;
-    status = Latency(display, window, argv[3], count, part ? std::atoi(argv[5]) : 0,
-                     part ? std::atoi(argv[6]) : 0, part ? std::atoi(argv[7]) : 0,
-                     part ? std::atoi(argv[8]) : 0);
+  } else if (command == "title") {
+    status = Title(display, window);
+  } else if (command == "latency" && argc == 5) {
+    status = Latency(display, window, argv[3], std::atoi(argv[4]));
   } else {
     std::fprintf(stderr, "quor-x-helper: unknown command or wrong arguments\n");
   }

@@ -1,11 +1,12 @@
 // quor-make-icons: the desktop icons and the window icon, cut from the program's own title
-// screen as the replay tool shot it, so that the icon never drifts from what the program draws.
+// screen, which it draws by running the program, so that the icons never drift from what the
+// program shows.
 //
-//   quor-make-icons SHOT.png NAME ICON_DIR WINDOW_ICON.cpp SIZE...
+//   quor-make-icons NAME ICON_DIR WINDOW_ICON.cpp SIZE...
 //
-// writes ICON_DIR/SIZExSIZE/apps/NAME.png for every SIZE (the hicolor theme's layout), as
-// RGBA PNGs, and WINDOW_ICON.cpp, a C++ source holding the 64x64 icon as RGBA bytes for the
-// window (window_icon.h declares them).
+// writes ICON_DIR/SIZExSIZE/apps/NAME.png for every SIZE (the hicolor theme's layout), each cut
+// as icon_cuts.h says, as RGBA PNGs, and WINDOW_ICON.cpp, a C++ source holding the 64x64 icon as
+// RGBA bytes for the window (window_icon.h declares them).
 #include <png.h>
 
 #include <cerrno>
@@ -17,14 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "icon/icon_cuts.h"
+#include "icon/title_screen.h"
+
 namespace {
 
-// The title's word QUOR in the 3x5 font on the lit title panel: its four glyphs fill columns
-// 55 to 69 and rows 56 to 60; the square keeps a column of panel to the left and the panel's
-// own colour above and below, so the word stands centred on a tile of the panel.
-constexpr int kSquareX = 54;
-constexpr int kSquareY = 51;
-constexpr int kSquareSize = 16;
+// What window managers ask for first: large enough for a task switcher, small enough to send.
 constexpr int kWindowIconSize = 64;
 
 struct Image {
@@ -39,36 +38,6 @@ struct Image {
   }
   const unsigned char* At(int x, int y) const { return const_cast<Image*>(this)->At(x, y); }
 };
-
-Image Blank(int size) {
-  Image image;
-  image.width = size;
-  image.height = size;
-  image.rgba.assign(static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 4, 0);
-  return image;
-}
-
-// Any PNG as 8-bit RGBA; the replay tool's shots are indexed.
-bool ReadPng(const std::string& path, Image& image, std::string& error) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    error = std::strerror(errno);
-    return false;
-  }
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  bool read = png_image_begin_read_from_stdio(&png, file) != 0;
-  if (read) {
-    png.format = PNG_FORMAT_RGBA;
-    image.width = static_cast<int>(png.width);
-    image.height = static_cast<int>(png.height);
-    image.rgba.resize(PNG_IMAGE_SIZE(png));
-    read = png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr) != 0;
-  }
-  std::fclose(file);
-  if (!read) error = "not a PNG that can be read";
-  return read;
-}
 
 // No time stamp or other chunk that would differ between two builds of the same picture.
 bool WritePng(const std::string& path, const Image& image, std::string& error) {
@@ -101,32 +70,26 @@ bool WritePng(const std::string& path, const Image& image, std::string& error) {
   return true;
 }
 
-Image Crop(const Image& shot, int left, int top, int size) {
-  Image square = Blank(size);
-  for (int y = 0; y < size; ++y) {
-    std::memcpy(square.At(0, y), shot.At(left, top + y), static_cast<std::size_t>(size) * 4);
-  }
-  return square;
-}
-
-// Pixel art stays sharp only at whole multiples: a size that is one is scaled by nearest
-// neighbour; any other (22, 24) gets the tile unscaled in the middle of a transparent square,
-// as small hand-drawn icons are made, rather than a blurred or uneven enlargement.
-Image Resize(const Image& tile, int size) {
-  Image icon = Blank(size);
-  if (size % tile.width == 0) {
-    const int factor = size / tile.width;
-    for (int y = 0; y < size; ++y) {
-      for (int x = 0; x < size; ++x) std::memcpy(icon.At(x, y), tile.At(x / factor, y / factor), 4);
+// Every Screen pixel of the square becomes a block of factor x factor icon pixels.
+Image Cut(const Image& title, const icon::IconCut& cut) {
+  const int factor = cut.size / cut.side;
+  Image icon;
+  icon.width = cut.size;
+  icon.height = cut.size;
+  icon.rgba.resize(static_cast<std::size_t>(cut.size) * static_cast<std::size_t>(cut.size) * 4);
+  for (int y = 0; y < cut.size; ++y) {
+    for (int x = 0; x < cut.size; ++x) {
+      std::memcpy(icon.At(x, y), title.At(cut.left + x / factor, cut.top + y / factor), 4);
     }
-    return icon;
-  }
-  const int margin = (size - tile.width) / 2;
-  for (int y = 0; y < tile.height; ++y) {
-    std::memcpy(icon.At(margin, margin + y), tile.At(0, y),
-                static_cast<std::size_t>(tile.width) * 4);
   }
   return icon;
+}
+
+// A cut that does not fit the Screen or does not enlarge by a whole factor is a mistake in
+// icon_cuts.h, said before anything is written.
+bool CutFits(const icon::IconCut& cut) {
+  return cut.side > 0 && cut.size % cut.side == 0 && cut.left >= 0 && cut.top >= 0 &&
+         cut.left + cut.side <= icon::kTitleWidth && cut.top + cut.side <= icon::kTitleHeight;
 }
 
 bool WriteSource(const std::string& path, const Image& icon, std::string& error) {
@@ -164,39 +127,43 @@ int Fail(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 6) {
-    return Fail("usage: quor-make-icons SHOT.png NAME ICON_DIR WINDOW_ICON.cpp SIZE...");
+  if (argc < 5) {
+    return Fail("usage: quor-make-icons NAME ICON_DIR WINDOW_ICON.cpp SIZE...");
   }
-  const std::string shotPath = argv[1];
-  const std::string name = argv[2];
-  const std::filesystem::path iconDir = argv[3];
-  const std::string sourcePath = argv[4];
+  const std::string name = argv[1];
+  const std::filesystem::path iconDir = argv[2];
+  const std::string sourcePath = argv[3];
 
-  Image shot;
-  std::string error;
-  if (!ReadPng(shotPath, shot, error)) return Fail(shotPath + ": " + error);
-  if (shot.width < kSquareX + kSquareSize || shot.height < kSquareY + kSquareSize) {
-    return Fail(shotPath + ": too small for the title's square");
-  }
-  const Image tile = Crop(shot, kSquareX, kSquareY, kSquareSize);
-
-  for (int i = 5; i < argc; ++i) {
+  std::vector<const icon::IconCut*> cuts;
+  for (int i = 4; i < argc; ++i) {
     char* end = nullptr;
     const long size = std::strtol(argv[i], &end, 10);
-    if (*argv[i] == '\0' || *end != '\0' || size < kSquareSize || size > 1024) {
-      return Fail(std::string("'") + argv[i] + "' is not an icon size from 16 to 1024");
-    }
-    const std::string sizeName = std::to_string(size) + "x" + std::to_string(size);
+    const icon::IconCut* cut = *argv[i] != '\0' && *end == '\0' && size > 0 && size <= 1024
+                                   ? icon::FindIconCut(static_cast<int>(size))
+                                   : nullptr;
+    if (cut == nullptr) return Fail(std::string("no cut for an icon of size '") + argv[i] + "'");
+    if (!CutFits(*cut)) return Fail("the cut for size " + std::to_string(size) + " is wrong");
+    cuts.push_back(cut);
+  }
+  const icon::IconCut* windowCut = icon::FindIconCut(kWindowIconSize);
+  if (windowCut == nullptr || !CutFits(*windowCut)) return Fail("no cut for the window icon");
+
+  Image title;
+  title.width = icon::kTitleWidth;
+  title.height = icon::kTitleHeight;
+  if (!icon::ShootTitleScreen(title.rgba)) return Fail("the program never showed its title");
+
+  std::string error;
+  for (const icon::IconCut* cut : cuts) {
+    const std::string sizeName = std::to_string(cut->size) + "x" + std::to_string(cut->size);
     const std::filesystem::path directory = iconDir / sizeName / "apps";
     std::error_code made;
     std::filesystem::create_directories(directory, made);
     if (made) return Fail(directory.string() + ": " + made.message());
     const std::string path = (directory / (name + ".png")).string();
-    if (!WritePng(path, Resize(tile, static_cast<int>(size)), error)) {
-      return Fail(path + ": " + error);
-    }
+    if (!WritePng(path, Cut(title, *cut), error)) return Fail(path + ": " + error);
   }
-  if (!WriteSource(sourcePath, Resize(tile, kWindowIconSize), error)) {
+  if (!WriteSource(sourcePath, Cut(title, *windowCut), error)) {
     return Fail(sourcePath + ": " + error);
   }
   return 0;

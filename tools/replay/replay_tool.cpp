@@ -16,7 +16,8 @@ namespace replay_tool {
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: quor-appgen-replay [--date YYYY-MM-DD] [--no-mouse] SCRIPT\n";
+    "usage: quor-appgen-replay [--date YYYY-MM-DD] [--no-mouse] SCRIPT\n"
+    "       quor-appgen-replay -h | --help | --version\n";
 
 constexpr std::string_view kHelp =
     "Runs quor-appgen on a headless machine, driven by SCRIPT, in the current directory.\n"
@@ -24,7 +25,7 @@ constexpr std::string_view kHelp =
     "  --date YYYY-MM-DD  the date the program reads (default: the script's date line,\n"
     "                     else today)\n"
     "  --no-mouse         run with no mouse driver installed\n"
-    "  --help             show this and exit\n"
+    "  -h, --help         show this and exit\n"
     "  --version          show the version and exit\n"
     "\n"
     "SCRIPT has one command a line (blank lines and lines starting with # are skipped):\n"
@@ -69,7 +70,7 @@ Arguments ParseArguments(int argc, const char* const* argv) {
     if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
       if (argument == "--") {
         optionsEnded = true;
-      } else if (argument == "--help") {
+      } else if (argument == "--help" || argument == "-h") {
         parsed.help = true;
       } else if (argument == "--version") {
         parsed.version = true;

@@ -27,11 +27,13 @@ struct OpenFile {
 struct NativeFiles {
   std::vector<OpenFile> files;
   std::string errorText;
+  int error;
 };
 NativeFiles Files;
 
 void Fail(int error) {
   Files.errorText = std::strerror(error);
+  Files.error = error;
 }
 
 std::string Directory(const std::string& name) {
@@ -172,6 +174,10 @@ bool CloseNativeFile(FileHandle file, std::string* writtenPath) {
 
 const char* NativeFileErrorText() {
   return Files.errorText.c_str();
+}
+
+int NativeFileErrorNumber() {
+  return Files.error;
 }
 
 void SetNativeFileError(int error) {

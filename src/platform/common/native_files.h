@@ -19,6 +19,8 @@ bool WriteNativeFile(FileHandle file, const void* bytes, std::size_t count);
 // writtenPath, when given, gets the full path of the file in its place after a successful close.
 bool CloseNativeFile(FileHandle file, std::string* writtenPath = nullptr);
 const char* NativeFileErrorText();
+// The errno of the last failure, for a machine that decides by it what to do next.
+int NativeFileErrorNumber();
 
 // For a machine that makes failures happen on purpose: the last failure's reason, a write that
 // failed with this error (the file stays failed), and a close that failed at its flush to the

@@ -1,7 +1,5 @@
 #include "platform/sdl/presenter.h"
 
-#include <cstring>
-
 namespace sdl {
 
 namespace {
@@ -23,11 +21,32 @@ Uint32 TextureFormat(SDL_Renderer* renderer, Uint32 windowFormat) {
   return SDL_PIXELFORMAT_RGB888;
 }
 
+// A texture of the picture's own size, made again whenever that changes. False when the renderer
+// cannot make one that large: the frame is then stretched as with the nearest scaling.
+bool SharpTexture(Presenter& presenter, const PictureRect& picture) {
+  if (picture.width <= 0 || picture.height <= 0) return false;
+  int width = 0, height = 0;
+  if (presenter.sharp != nullptr &&
+      SDL_QueryTexture(presenter.sharp, nullptr, nullptr, &width, &height) == 0 &&
+      width == picture.width && height == picture.height) {
+    return true;
+  }
+  if (presenter.sharp != nullptr) SDL_DestroyTexture(presenter.sharp);
+  presenter.sharp = SDL_CreateTexture(presenter.renderer, presenter.format->format,
+                                      SDL_TEXTUREACCESS_STREAMING, picture.width, picture.height);
+  if (presenter.sharp == nullptr) return false;
+  SDL_SetTextureBlendMode(presenter.sharp, SDL_BLENDMODE_NONE);
+  SDL_SetTextureScaleMode(presenter.sharp, SDL_ScaleModeNearest);
+  return true;
+}
+
 }  // namespace
 
 bool StartPresenter(Presenter& presenter, SDL_Renderer* renderer, Uint32 windowFormat,
                     std::string& error) {
-  std::memset(&presenter, 0, sizeof presenter);
+  const Scaling scaling = presenter.scaling;
+  StopPresenter(presenter);
+  presenter.scaling = scaling;
   presenter.renderer = renderer;
   const Uint32 format = TextureFormat(renderer, windowFormat);
   presenter.format = SDL_AllocFormat(format);
@@ -46,10 +65,13 @@ bool StartPresenter(Presenter& presenter, SDL_Renderer* renderer, Uint32 windowF
 
 void StopPresenter(Presenter& presenter) {
   if (presenter.texture != nullptr) SDL_DestroyTexture(presenter.texture);
+  if (presenter.sharp != nullptr) SDL_DestroyTexture(presenter.sharp);
   if (presenter.format != nullptr) SDL_FreeFormat(presenter.format);
   presenter.texture = nullptr;
+  presenter.sharp = nullptr;
   presenter.format = nullptr;
   presenter.renderer = nullptr;
+  presenter.scaler = {};
   presenter.frame.shownValid = false;
 }
 
@@ -75,9 +97,17 @@ void DrawFrame(Presenter& presenter, const PictureRect& picture) {
     presenter.colours[i] =
         SDL_MapRGB(presenter.format, palette[i][0], palette[i][1], palette[i][2]);
   }
+  SDL_Texture* shown = presenter.texture;
   void* pixels = nullptr;
   int pitch = 0;
-  if (SDL_LockTexture(presenter.texture, nullptr, &pixels, &pitch) == 0) {
+  if (presenter.scaling == Scaling::kSharp && SharpTexture(presenter, picture) &&
+      SDL_LockTexture(presenter.sharp, nullptr, &pixels, &pitch) == 0) {
+    SizeSharpScaler(presenter.scaler, picture.width, picture.height);
+    ScaleSharp(presenter.scaler, presenter.frame.pixels, presenter.colours,
+               static_cast<uint32_t*>(pixels), pitch);
+    SDL_UnlockTexture(presenter.sharp);
+    shown = presenter.sharp;
+  } else if (SDL_LockTexture(presenter.texture, nullptr, &pixels, &pitch) == 0) {
     ConvertIndices(presenter.frame.pixels, presenter.colours, static_cast<uint32_t*>(pixels),
                    pitch);
     SDL_UnlockTexture(presenter.texture);
@@ -87,7 +117,7 @@ void DrawFrame(Presenter& presenter, const PictureRect& picture) {
   SDL_SetRenderDrawColor(presenter.renderer, 0, 0, 0, 255);
   SDL_RenderClear(presenter.renderer);
   const SDL_Rect place{picture.x, picture.y, picture.width, picture.height};
-  SDL_RenderCopy(presenter.renderer, presenter.texture, nullptr, &place);
+  SDL_RenderCopy(presenter.renderer, shown, nullptr, &place);
 }
 
 }  // namespace sdl

@@ -1,7 +1,9 @@
 // How the VGA's picture reaches the window: the Screen's palette indices and the composited
-// pointer go through the current palette into a streaming texture, which the renderer
-// stretches into the letterboxed picture. SDL has no palette textures, so every shown frame is
-// converted; a frame is only converted and shown when it differs from the one on display.
+// pointer go through the current palette into a streaming texture, enlarged to the letterboxed
+// picture's size by the sharp scaler (sharp_scaler.h) and copied into the window as it is; or,
+// scaled nearest, a 320x200 texture that the renderer stretches. SDL has no palette textures,
+// so every shown frame is converted; a frame is only converted and shown when it differs from
+// the one on display.
 #pragma once
 
 #include <SDL.h>
@@ -12,13 +14,17 @@
 #include "platform/common/display_adapter.h"
 #include "platform/common/mouse_driver.h"
 #include "platform/sdl/letterbox.h"
+#include "platform/sdl/sharp_scaler.h"
 
 namespace sdl {
 
 struct Presenter {
+  Scaling scaling;
   SDL_Renderer* renderer;
-  SDL_Texture* texture;
-  SDL_PixelFormat* format;  // the texture's
+  SDL_Texture* texture;     // 320x200, for the nearest scaling
+  SDL_Texture* sharp;       // the picture's size, for the sharp scaling; made when needed
+  SDL_PixelFormat* format;  // the textures'
+  SharpScaler scaler;
   platform::ShownFrame frame;
   uint32_t colours[256];  // the palette as texture pixels
 };
@@ -35,8 +41,9 @@ void StopPresenter(Presenter& presenter);
 bool FrameChanged(Presenter& presenter, const platform::DisplayAdapter& display,
                   const platform::MouseDriver& mouse, bool pointerShown = true);
 
-// Converts the composed frame through its palette into the texture and draws it into the picture's
-// place, black around it. The caller presents.
+// Converts the composed frame through its palette into a texture and draws it into the
+// picture's place, black around it, scaled as the presenter's scaling says. The caller
+// presents.
 void DrawFrame(Presenter& presenter, const PictureRect& picture);
 
 // The palette-to-pixel step alone: indices through a colour table into rows of 32-bit pixels.

@@ -1,11 +1,14 @@
 // The window machine's own state, shared by its parts: opening and closing
-// (window_machine.cpp), events and the pointer (window_events.cpp), pacing and presenting
-// (window_pacing.cpp) and the frame log (frame_log.cpp). The PC it shows is platform::pc.
+// (window_machine.cpp), events and the pointer (window_events.cpp), its side of the program's
+// waits and presenting (window_pacing.cpp), the files (window_files.cpp) and the frame log
+// (frame_log.cpp). The PC it shows is platform::pc; the pacing of its frames and waits is
+// platform::pacing.
 #pragma once
 
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/platform.h"
@@ -22,11 +25,8 @@ struct WindowMachine {
   SDL_Renderer* renderer;
   Presenter presenter;
   Uint32 wakeEvent;
-  bool consoleOpen;  // from the text mode on, the console is the terminal
-  platform::RetraceClock clock;
-  int64_t shownRetrace;    // the retrace of the last frame shown: one frame per retrace at most
-  int64_t checkedRetrace;  // the retrace in which a busy input request last looked for changes
-  bool redrawNeeded;       // the window lost its picture (exposed, resized, fullscreen)
+  bool consoleOpen;   // from the text mode on, the console is the terminal
+  bool redrawNeeded;  // the window lost its picture (exposed, resized, fullscreen)
   bool desktopCursorHidden;
   // The desktop's pointer is off the picture: the driver keeps its position, as a real one
   // would with the mouse at rest, but its arrow is not drawn where the applicant is not.
@@ -47,6 +47,7 @@ struct WindowMachine {
   Nanoseconds toggledAt;  // the last Alt+Enter, typed with the keyboard's focus
   SDL_Rect windowed;      // the window's place before fullscreen
   bool windowedMaximised;
+  std::string savedPath;  // the full path of the last file saved, for the title
   bool frameLog;
   bool firstPictureLogged;
   bool loggedSinceIdle;  // something happened since the frame log last said "idle"
@@ -66,6 +67,10 @@ inline constexpr char kWindowTitle[] = "QUOR APPLICATION GENERATOR";
 // The smallest window, and the step of the window's first size: the picture at 4:3, once.
 inline constexpr int kUnitWidth = 320;
 inline constexpr int kUnitHeight = 240;
+
+// The window's title: the program's name, from a save on where the file went, and for a few
+// seconds a note such as where a screenshot went.
+void ShowTitle();
 
 // ---- Events and the pointer (window_events.cpp) --------------------------------------------
 
@@ -98,11 +103,21 @@ void SizeChanged();
 // After the desktop's events: puts the pointer back on its pixel while it is being kept there.
 // True while it is.
 bool KeepPointerOnItsPixel();
+// When the pointer is no longer kept there, for a sleep to end by; platform::kNoDeadline while
+// it is not.
+Nanoseconds KeepPointerDeadline();
 
-// ---- The title and the screenshot key (window_screenshot.cpp) ------------------------------
+// ---- The files (window_files.cpp) -----------------------------------------------------------
 
-// The window's title, with the note after it while there is one.
-void ShowTitle();
+// A file of the window's own, such as a screenshot, made where the application file goes: in the
+// directory the program was started in, or, when that cannot take files, in the home
+// directory. `create` gets the path to make, relative to the start directory, and returns a
+// descriptor or -1 with errno; `directory` is the one it was made in, for saying where.
+int CreateWhereFilesGo(const std::function<int(const std::string& path)>& create,
+                       const std::string& name, std::string& directory);
+
+// ---- The title's note and the screenshot key (window_screenshot.cpp) -----------------------
+
 // The note stands after the title for a few seconds, then the title is as it was.
 void ShowTitleNote(const std::string& note);
 // titleEvent came: the note's time is over.
@@ -113,9 +128,7 @@ void StopTitleTimer();
 // standard error and in the title.
 void TakeScreenshot();
 
-// ---- Pacing and presenting (window_pacing.cpp) ---------------------------------------------
-
-enum class FrameShown { kNothingNew, kShown, kTooSoon };
+// ---- Presenting (window_pacing.cpp) ---------------------------------------------------------
 
 // The window at this moment: its size in the desktop's coordinates, which the pointer's events
 // use; the renderer's real output pixels per coordinate, more than one on a HiDPI screen; and
@@ -126,9 +139,6 @@ struct WindowLayout {
   PictureRect picture;
 };
 WindowLayout Layout();
-// Shows the display's frame if it differs from the one in the window, unless a frame was shown
-// in this retrace already.
-FrameShown ShowFrame();
 
 // ---- The frame log (frame_log.cpp) ----------------------------------------------------------
 

@@ -14,7 +14,7 @@
 #include <ctime>
 
 #include "platform/common/date.h"
-#include "platform/common/native_files.h"
+#include "platform/common/pacing.h"
 #include "platform/common/pc.h"
 #include "platform/sdl/display_problem.h"
 #include "platform/sdl/stop_signals.h"
@@ -73,6 +73,21 @@ bool WantColour() {
   const char* noColour = std::getenv("NO_COLOR");
   return isatty(STDOUT_FILENO) == 1 && (noColour == nullptr || *noColour == '\0');
 }
+
+}  // namespace
+
+// After a save, where the file went: an applicant who started the program from a desktop menu
+// sees no terminal, and the window is the one place to say it. A note, such as where a
+// screenshot went, stands after it for a while.
+void ShowTitle() {
+  if (machine.window == nullptr) return;
+  std::string title = kWindowTitle;
+  if (!machine.savedPath.empty()) title += " - saved " + machine.savedPath;
+  if (!machine.titleNote.empty()) title += " - " + machine.titleNote;
+  SDL_SetWindowTitle(machine.window, title.c_str());
+}
+
+namespace {
 
 void CloseWindow() {
   if (machine.window == nullptr) return;
@@ -170,9 +185,7 @@ bool OpenWindowMachine(std::string& error, const WindowIcon* icon) {
 
   platform::StartPc(true, stdout, WantColour(), TerminalSpeaksUtf8());
   machine.consoleOpen = false;
-  machine.clock = {MonotonicNow(), kNanosecondsPerSecond};
-  machine.shownRetrace = -1;
-  machine.checkedRetrace = -1;
+  platform::StartPacing(MonotonicNow(), kNanosecondsPerSecond);
   machine.redrawNeeded = true;
   machine.desktopCursorHidden = false;
   // Until the desktop's pointer comes onto the picture (mapped under it, the window is told
@@ -186,6 +199,7 @@ bool OpenWindowMachine(std::string& error, const WindowIcon* icon) {
   machine.toggledAt = MonotonicNow() - 3600 * 1000 * kMillisecond;
   machine.windowed = place;
   machine.windowedMaximised = false;
+  machine.savedPath.clear();
   machine.frameLog = WantFrameLog();
   machine.firstPictureLogged = false;
   machine.loggedSinceIdle = true;
@@ -197,6 +211,10 @@ bool OpenWindowMachine(std::string& error, const WindowIcon* icon) {
   if (machine.titleEvent == static_cast<Uint32>(-1)) machine.titleEvent = 0;
   Log("open");
   return true;
+}
+
+void SetScaling(Scaling scaling) {
+  machine.presenter.scaling = scaling;
 }
 
 void FixDate(const platform::Date& date) {
@@ -242,27 +260,6 @@ void FreeMemory(void* block) {
 Date Today() {
   if (machine.dateFixed) return machine.date;
   return LocalDate(std::time(nullptr));
-}
-
-FileHandle FileCreate(const char* name) {
-  return CreateNativeFile(name);
-}
-
-bool FileWrite(FileHandle file, const void* bytes, std::size_t count) {
-  return WriteNativeFile(file, bytes, count);
-}
-
-// An applicant who started the program from a desktop menu has no other way to know where the
-// file went.
-bool FileClose(FileHandle file) {
-  std::string path;
-  if (!CloseNativeFile(file, &path)) return false;
-  ReportError(("quor-appgen: saved " + path).c_str());
-  return true;
-}
-
-const char* FileErrorText() {
-  return NativeFileErrorText();
 }
 
 // Before the text mode the console is not on any screen the applicant sees (the window is), so

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/sdl/sharp_scaler.h"
 
 namespace sdl {
 
@@ -20,6 +21,9 @@ struct WindowIcon {
 // is nullptr. False, with the reason as one line, when no real display can be had: SDL cannot
 // start its video, or it would only run invisibly (its offscreen or dummy driver).
 bool OpenWindowMachine(std::string& error, const WindowIcon* icon);
+
+// How the picture is enlarged to the window's size; sharp unless this says otherwise.
+void SetScaling(Scaling scaling);
 
 // The date the program reads from now on, in place of today's.
 void FixDate(const platform::Date& date);

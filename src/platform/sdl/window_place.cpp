@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/common/pacing.h"
 #include "platform/sdl/stop_signals.h"
 #include "platform/sdl/window.h"
 #include "platform/sdl/window_machine.h"
@@ -181,6 +182,11 @@ void SizeChanged() {
   machine.keepingPointer = true;
   machine.sizeChangedAt = now;
   machine.warpedFor = {-1, -1};
+}
+
+Nanoseconds KeepPointerDeadline() {
+  if (!machine.keepingPointer) return platform::kNoDeadline;
+  return machine.sizeChangedAt + kKeepPointerTime + 1;
 }
 
 bool KeepPointerOnItsPixel() {

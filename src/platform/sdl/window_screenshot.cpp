@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -33,24 +32,22 @@ Uint32 NoteTimeIsOver(Uint32, void*) {
   return 0;
 }
 
-// Where the application file would go: the directory the program was started in.
-std::string ShotDirectory() {
-  char* here = getcwd(nullptr, 0);
-  std::string directory = here != nullptr ? here : ".";
-  std::free(here);
-  return directory;
-}
-
-// Claims the first quor-appgen-N.png not taken; -1 with errno when none can be made.
-int CreateShotFile(const std::string& directory, std::string& name) {
-  for (int n = 1; n <= kMostShots; ++n) {
-    name = "quor-appgen-" + std::to_string(n) + ".png";
-    const std::string path = directory + "/" + name;
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  errno = EEXIST;
-  return -1;
+// Claims the first quor-appgen-N.png not taken where the application file would go; -1 with
+// errno when none can be made. `path` is the one made, relative to the start directory.
+int CreateShotFile(std::string& name, std::string& path, std::string& directory) {
+  const auto create = [&](const std::string& candidate) {
+    for (int n = 1; n <= kMostShots; ++n) {
+      const std::string numbered = "quor-appgen-" + std::to_string(n) + ".png";
+      const std::size_t slash = candidate.rfind('/');
+      path = (slash == std::string::npos ? "" : candidate.substr(0, slash + 1)) + numbered;
+      name = numbered;
+      const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+  };
+  return CreateWhereFilesGo(create, "quor-appgen-1.png", directory);
 }
 
 bool WriteShot(int fd, std::string& error) {
@@ -79,13 +76,6 @@ bool WriteShot(int fd, std::string& error) {
 
 }  // namespace
 
-void ShowTitle() {
-  if (machine.window == nullptr) return;
-  std::string title = kWindowTitle;
-  if (!machine.titleNote.empty()) title += " - " + machine.titleNote;
-  SDL_SetWindowTitle(machine.window, title.c_str());
-}
-
 void ShowTitleNote(const std::string& note) {
   if (machine.window == nullptr) return;
   StopTitleTimer();
@@ -109,16 +99,15 @@ void StopTitleTimer() {
 }
 
 void TakeScreenshot() {
-  const std::string directory = ShotDirectory();
-  std::string name, error;
-  const int fd = CreateShotFile(directory, name);
+  std::string name, path, directory, error;
+  const int fd = CreateShotFile(name, path, directory);
   if (fd < 0) {
     error = std::strerror(errno);
   } else if (!WriteShot(fd, error)) {
-    unlink((directory + "/" + name).c_str());
+    unlink(path.c_str());
   } else {
-    const std::string path = directory == "/" ? "/" + name : directory + "/" + name;
-    platform::ReportError(("quor-appgen: screenshot " + path).c_str());
+    const std::string full = directory.back() == '/' ? directory + name : directory + "/" + name;
+    platform::ReportError(("quor-appgen: screenshot " + full).c_str());
     ShowTitleNote("screenshot " + name);
     Log("screenshot");
     return;

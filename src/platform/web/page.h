@@ -25,9 +25,7 @@ struct PageMachine {
   bool log;
   bool dateFixed;
   platform::Date date;
-  Milliseconds origin;     // retrace 0
-  int64_t shownRetrace;    // the retrace of the last picture: one picture per retrace at most
-  int64_t checkedRetrace;  // the retrace in which a busy input request last looked for changes
+  Milliseconds origin;  // retrace 0: the pacing's clock counts microseconds from here
   platform::ShownFrame frame;
   uint32_t rgba[platform::kScreenBytes];
   bool typingShown;         // the page was last told that the line editor is open

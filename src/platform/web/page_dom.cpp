@@ -22,6 +22,12 @@ EM_JS(int, SetUpPageScript, (const void* status, char* text, int textSize, int w
   const page = {
     canvas: canvas,
     context: canvas.getContext('2d', { alpha: false }),
+    // The program's 320x200 picture, put here as it is and drawn from here onto the canvas at
+    // the size the canvas takes on the screen.
+    source: document.createElement('canvas'),
+    // The picture enlarged by a whole factor, for the sharp scaling.
+    enlarged: document.createElement('canvas'),
+    sharp: new URLSearchParams(location.search).get('scaling') !== 'nearest',
     image: null,
     textScreen: document.getElementById('text-screen'),
     again: document.getElementById('start-again'),
@@ -35,7 +41,48 @@ EM_JS(int, SetUpPageScript, (const void* status, char* text, int textSize, int w
     log: wantsLog ? [] : null,
   };
   Module.quorPage = page;
-  page.context.imageSmoothingEnabled = false;
+  page.source.width = 320;
+  page.source.height = 200;
+  page.sourceContext = page.source.getContext('2d', { alpha: false });
+
+  // Onto the canvas, whose pixels are the screen's own: sharp, the picture is enlarged by the
+  // smallest whole factor that covers the canvas with nearest neighbour, then brought to the
+  // canvas's size with linear filtering, so that every pixel of it is as large as every other
+  // and its edges are soft over one screen pixel at most; nearest, it is stretched as it is,
+  // some pixels a screen pixel larger than others.
+  page.draw = () => {
+    const width = canvas.width, height = canvas.height;
+    const context = page.context;
+    if (page.sharp && (width % 320 !== 0 || height % 200 !== 0)) {
+      const enlarged = page.enlarged;
+      const ew = 320 * Math.ceil(width / 320), eh = 200 * Math.ceil(height / 200);
+      if (enlarged.width !== ew || enlarged.height !== eh) {
+        enlarged.width = ew;
+        enlarged.height = eh;
+        page.enlargedContext = enlarged.getContext('2d', { alpha: false });
+      }
+      page.enlargedContext.imageSmoothingEnabled = false;
+      page.enlargedContext.drawImage(page.source, 0, 0, ew, eh);
+      context.imageSmoothingEnabled = true;
+      context.imageSmoothingQuality = 'low';
+      context.drawImage(enlarged, 0, 0, width, height);
+    } else {
+      context.imageSmoothingEnabled = false;
+      context.drawImage(page.source, 0, 0, width, height);
+    }
+  };
+  // The canvas keeps as many pixels as it covers on the screen, so that the browser shows them
+  // as they are, and is drawn again whenever that changes.
+  new ResizeObserver((entries) => {
+    const entry = entries[entries.length - 1];
+    const box = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
+    const width = box ? box.inlineSize : Math.round(entry.contentRect.width * devicePixelRatio);
+    const height = box ? box.blockSize : Math.round(entry.contentRect.height * devicePixelRatio);
+    if (width <= 0 || height <= 0 || (width === canvas.width && height === canvas.height)) return;
+    canvas.width = width;
+    canvas.height = height;
+    page.draw();
+  }).observe(canvas);
 
   const word = (i) => HEAPU32[(status >> 2) + i];
   const flag = (i) => HEAPU8[status + 16 + i] !== 0;
@@ -53,6 +100,8 @@ EM_JS(int, SetUpPageScript, (const void* status, char* text, int textSize, int w
     closeMeaning: { get: () => meanings[HEAPU8[status + 20]], enumerable: true },
     textMode: { get: () => flag(5), enumerable: true },
     log: { get: () => (page.log ? page.log.map((e) => e.slice()) : null), enumerable: true },
+    // The program's picture as it put it up last, 320x200 RGBA, before it is enlarged.
+    picture: { get: () => page.sourceContext.getImageData(0, 0, 320, 200) },
   });
   Object.defineProperty(window, 'quorAppgen', { value: Object.freeze(view), enumerable: true });
 
@@ -108,6 +157,12 @@ EM_JS(int, SetUpPageScript, (const void* status, char* text, int textSize, int w
     });
   }
 
+  // A wait for input has no timer: besides the input events, a page that comes back into view or
+  // gets the focus looks again whether anything is to be shown.
+  const wake = () => { if (page.wake) page.wake(); };
+  document.addEventListener('visibilitychange', wake);
+  window.addEventListener('focus', wake);
+
   canvas.tabIndex = 0;
   window.focus();
   canvas.focus({ preventScroll: true });
@@ -135,7 +190,8 @@ EM_JS(int, PageWantsRecordingScript, (), {
     let url = null;
     link.download = 'quor-appgen-session.script';
     link.href = '#';
-    link.hidden = false;
+    // Its line takes room only on a page that records.
+    link.parentElement.hidden = false;
     link.addEventListener('click', () => {
       if (url) URL.revokeObjectURL(url);
       url = URL.createObjectURL(new Blob([UTF8ToString(_web_session_script())], { type: 'text/plain' }));
@@ -149,7 +205,8 @@ EM_JS(void, PutPictureScript, (const void* rgba), {
   const page = Module.quorPage;
   // Memory does not grow, so a view made once stays on the machine's pixels.
   if (!page.image) page.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, 320 * 200 * 4), 320, 200);
-  page.context.putImageData(page.image, 0, 0);
+  page.sourceContext.putImageData(page.image, 0, 0);
+  page.draw();
 });
 
 EM_JS(void, CanvasBoxScript, (double* box), {
@@ -230,7 +287,9 @@ EM_ASYNC_JS(void, SleepUntilScript, (double deadline, int wakeOnInput), {
       page.wake = null;
       resolve();
     };
-    timer = setTimeout(finish, Math.max(0, Math.ceil(deadline - performance.now())));
+    if (deadline !== Infinity) {
+      timer = setTimeout(finish, Math.max(0, Math.ceil(deadline - performance.now())));
+    }
     page.wake = wakeOnInput ? finish : null;
   });
 });

@@ -61,8 +61,9 @@ bool OfferDownload(const char* name, const uint8_t* bytes, std::size_t count);
 void SetTypingText(bool typing);
 
 // Sleeps until about the deadline of performance.now() (the browser's timers may end it a
-// little early or late), or, with wakeOnInput, until an input event calls WakeFromSleep,
-// whichever comes first. Nothing else in the program sleeps.
+// little early or late), or, with wakeOnInput, until an input event calls WakeFromSleep, or the
+// page comes back into view or gets the focus, whichever comes first. An infinite deadline
+// sets no timer at all. Nothing else in the program sleeps.
 void SleepUntil(double deadline, bool wakeOnInput);
 void WakeFromSleep();
 

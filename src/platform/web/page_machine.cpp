@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 #include <string_view>
 
 #include "platform/common/date.h"
+#include "platform/common/pacing.h"
 #include "platform/common/retrace_clock.h"
 #include "platform/web/page.h"
 
@@ -19,29 +21,12 @@ namespace {
 
 using platform::pc;
 
-// The longest sleep in one wait for input. The program's wait is only inferred from its
-// polling; should it ever be taken for waiting while it still had something to draw, the
-// picture is late by this much at most rather than until the next event.
-constexpr Milliseconds kLongestSleep = 100;
-
-enum class PictureShown { kNothingNew, kShown, kTooSoon };
-
 // The grid is counted in whole microseconds since the page's origin, so that the retrace of a
 // retrace's own instant is that retrace, however the page's clock rounds.
-constexpr platform::RetraceClock kGrid{0, 1'000'000};
+constexpr int64_t kTicksPerSecond = 1'000'000;
 
-int64_t Microseconds(Milliseconds when) {
-  return platform::MicrosecondsSince(Page.origin, when);
-}
-
-int64_t RetraceAt(Milliseconds when) {
-  return platform::RetraceAt(kGrid, Microseconds(when));
-}
-
-// The start of the next retrace strictly after that instant.
-Milliseconds NextRetrace(Milliseconds when) {
-  const int64_t next = platform::NextRetrace(kGrid, Microseconds(when));
-  return Page.origin + static_cast<Milliseconds>(next) / 1000.0;
+Milliseconds AtTicks(int64_t ticks) {
+  return Page.origin + static_cast<Milliseconds>(ticks) * 1000.0 / kTicksPerSecond;
 }
 
 // What the program last said about closing goes to the page before the page gets its turn: the
@@ -53,63 +38,6 @@ void TellThePage() {
   Page.status.typingText = typing ? 1 : 0;
   if (typing != Page.typingShown) SetTypingText(typing);
   Page.typingShown = typing;
-}
-
-// Every sleep of the program goes through here.
-void Sleep(Milliseconds until, bool wakeOnInput) {
-  TellThePage();
-  SleepUntil(until, wakeOnInput);
-}
-
-// Puts the display's picture on the canvas if it differs from the one there, unless a picture
-// went up in this retrace already.
-PictureShown ShowPicture() {
-  if (Page.status.textMode) return PictureShown::kNothingNew;
-  if (!platform::ComposeChangedFrame(Page.frame, pc.display, pc.mouse)) {
-    return PictureShown::kNothingNew;
-  }
-  const int64_t retrace = RetraceAt(Now());
-  if (retrace == Page.shownRetrace) return PictureShown::kTooSoon;
-  uint32_t colours[256];
-  for (int i = 0; i < 256; ++i) {
-    const uint8_t* c = Page.frame.palette[i];
-    colours[i] =
-        0xFF000000u | static_cast<uint32_t>(c[2]) << 16 | static_cast<uint32_t>(c[1]) << 8 | c[0];
-  }
-  for (int i = 0; i < platform::kScreenBytes; ++i) Page.rgba[i] = colours[Page.frame.pixels[i]];
-  PutPicture(Page.rgba);
-  platform::MarkFrameShown(Page.frame);
-  Page.shownRetrace = retrace;
-  ++Page.status.presents;
-  Log("present");
-  return PictureShown::kShown;
-}
-
-// The program is busy and asks for input without waiting: a picture it drew goes up at the
-// next retrace, looked for once per retrace so that the busy requests stay cheap.
-void ShowPictureWhileBusy() {
-  const int64_t retrace = RetraceAt(Now());
-  if (retrace == Page.checkedRetrace) return;
-  Page.checkedRetrace = retrace;
-  ShowPicture();
-}
-
-// The program waits for input: what it drew goes up, and the page sleeps until an event comes,
-// or until a picture that was too soon for its retrace can go up.
-// window.quorAppgen.waiting is true only while the canvas shows what the program drew, so that
-// whoever watches it sees the picture of the wait.
-void WaitForInput() {
-  ++Page.status.waits;
-  Log("wait");
-  Milliseconds until = Now() + kLongestSleep;
-  if (ShowPicture() == PictureShown::kTooSoon) {
-    until = NextRetrace(Now());
-  } else {
-    Page.status.waiting = 1;
-  }
-  Sleep(until, true);
-  Page.status.waiting = 0;
-  ShowPicture();
 }
 
 void ShowText() {
@@ -166,8 +94,7 @@ void StartMachine() {
   Page.status.presents = kept.presents;
   Page.status.saves = kept.saves;
   Page.origin = Now();
-  Page.shownRetrace = -1;
-  Page.checkedRetrace = -1;
+  platform::StartPacing(0, kTicksPerSecond);
   Page.frame.shownValid = false;
   Page.typingShown = false;
   Page.touchHoldingButton = -1;
@@ -204,27 +131,64 @@ namespace platform {
 
 using web::Page;
 
-// ---- The PC's hooks -------------------------------------------------------------------------
+// ---- The PC's hooks and the waits' ---------------------------------------------------------
 
 // The page's events come while the program sleeps, in its waits and pauses.
 void MachineTakeEvents() {}
 
-// After the text mode nothing can be typed any more: the picture that took the keys is gone.
-bool MachineWaitForInput() {
-  if (Page.status.textMode) {
-    web::Sleep(web::NextRetrace(web::Now()), false);
-    return false;
+int64_t MachineNow() {
+  return platform::MicrosecondsSince(Page.origin, web::Now());
+}
+
+bool MachineFrameChanged() {
+  return !Page.status.textMode && platform::ComposeChangedFrame(Page.frame, pc.display, pc.mouse);
+}
+
+void MachinePresent() {
+  uint32_t colours[256];
+  for (int i = 0; i < 256; ++i) {
+    const uint8_t* c = Page.frame.palette[i];
+    colours[i] =
+        0xFF000000u | static_cast<uint32_t>(c[2]) << 16 | static_cast<uint32_t>(c[1]) << 8 | c[0];
   }
-  if (platform::InputWaiting()) return true;
-  web::WaitForInput();
-  return true;
+  for (int i = 0; i < platform::kScreenBytes; ++i) Page.rgba[i] = colours[Page.frame.pixels[i]];
+  web::PutPicture(Page.rgba);
+  platform::MarkFrameShown(Page.frame);
+  ++Page.status.presents;
+  web::Log("present");
 }
 
-void MachineBusyPoll() {
-  web::ShowPictureWhileBusy();
+// Every sleep of the program goes through here, and it is the only time the page gets its turn.
+void MachineSleep(int64_t until, bool wakeOnInput) {
+  web::TellThePage();
+  web::SleepUntil(
+      until == kNoDeadline ? std::numeric_limits<double>::infinity() : web::AtTicks(until),
+      wakeOnInput);
 }
 
-// ---- What waits, presents and reads the outside world ---------------------------------------
+// window.quorAppgen.waiting is true only while the canvas shows what the program drew, so that
+// whoever watches it sees the picture of the wait.
+void MachineWaitBegins(bool everythingShown) {
+  ++Page.status.waits;
+  web::Log("wait");
+  Page.status.waiting = everythingShown ? 1 : 0;
+}
+
+void MachineWaitEnds() {
+  Page.status.waiting = 0;
+}
+
+// After the text mode nothing can be typed any more: the picture that took the keys is gone.
+bool MachineTakesInput() {
+  return !Page.status.textMode;
+}
+
+void MachineRetrace() {
+  ++Page.status.frames;
+  web::Log("retrace");
+}
+
+// ---- What presents and reads the outside world ----------------------------------------------
 
 void SetGraphicsMode() {
   EnterGraphicsMode(pc.display);
@@ -236,15 +200,6 @@ void SetTextMode() {
   web::ClearTextScreen(Page.text);
   Page.status.textMode = 1;
   web::ShowText();
-}
-
-void WaitRetrace() {
-  const web::Milliseconds retrace = web::NextRetrace(web::Now());
-  while (web::Now() < retrace) web::Sleep(retrace, false);
-  ++Page.status.frames;
-  web::Log("retrace");
-  web::ShowPicture();
-  platform::ProgramPaused();
 }
 
 void* AllocateMemory(std::size_t bytes) {
@@ -259,23 +214,6 @@ Date Today() {
   if (Page.dateFixed) return Page.date;
   if (Page.runDateFixed) return Page.runDate;
   return LocalDate(std::time(nullptr));
-}
-
-// Keys typed meanwhile are kept in the buffer; a picture drawn before the wait goes up at once.
-void WaitMilliseconds(uint16_t milliseconds) {
-  const web::Milliseconds deadline = web::Now() + milliseconds;
-  for (;;) {
-    const web::Milliseconds now = web::Now();
-    if (now >= deadline) {
-      platform::ProgramPaused();
-      return;
-    }
-    web::Milliseconds until = deadline;
-    if (web::ShowPicture() == web::PictureShown::kTooSoon) {
-      until = std::min(until, web::NextRetrace(now));
-    }
-    web::Sleep(until, false);
-  }
 }
 
 // Before the text mode the console is on no screen the applicant sees (the picture is), and
