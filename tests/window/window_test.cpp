@@ -656,14 +656,23 @@ TEST_F(WindowTest, AStartDirectoryThatCannotTakeTheFileSavesIntoTheHomeDirectory
   ASSERT_FALSE(HasFatalFailure());
   const std::string saved = fs::canonical(home).string() + "/ARTIST.app";
   EXPECT_EQ(WindowTitle(), std::string(kTitle) + " - saved " + saved);
+  // A screenshot goes where the application went, and its note follows the saved path.
+  Xdo({"key", "F12"});
+  const std::string shot = fs::canonical(home).string() + "/quor-appgen-1.png";
+  EXPECT_EQ(WaitForErrorLine("quor-appgen: screenshot "), "quor-appgen: screenshot " + shot);
+  EXPECT_EQ(WindowTitle(),
+            std::string(kTitle) + " - saved " + saved + " - screenshot quor-appgen-1.png");
   Perform({actions.end() - 1, actions.end()});
   ExpectEndedByItself();
   EXPECT_EQ(ReadWholeFile(home / "ARTIST.app"), ReadWholeFile(replayDir_ / "ARTIST.app"));
-  EXPECT_EQ(ProgramErrors(), "quor-appgen: saved " + saved + "\n");
+  EXPECT_TRUE(fs::exists(shot));
+  EXPECT_EQ(ProgramErrors(),
+            "quor-appgen: saved " + saved + "\nquor-appgen: screenshot " + shot + "\n");
   EXPECT_TRUE(DirectoryNames(start).empty());
 
   // The home directory read-only too: the failed save, which names both, and R tries both again.
   fs::remove(home / "ARTIST.app");
+  fs::remove(shot);
   readOnly_ = {start, home};
   StartProgram({"HOME=" + home.string()});
   ASSERT_FALSE(HasFatalFailure());
