@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <iterator>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -130,7 +132,7 @@ uint64_t FrameHash() {
   return hash;
 }
 
-struct Run {
+struct Outcome {
   int status = 0;
   std::vector<uint64_t> frames;  // at each wait, before it takes its input
   std::string console;
@@ -155,7 +157,9 @@ bool KeepScript(void* context, std::size_t offset, std::string_view text) {
 
 class Feeder {
  public:
-  explicit Feeder(const Items& items) : items_(items) {}
+  // lenient: what was to come while the program was busy, and did not before it waited again,
+  // comes at that wait instead.
+  explicit Feeder(const Items& items, bool lenient = false) : items_(items), lenient_(lenient) {}
 
   bool AtWait(std::vector<uint64_t>& frames) {
     frames.push_back(FrameHash());
@@ -165,8 +169,13 @@ class Feeder {
     if (next_ == items_.size()) return false;
     const Item& item = items_[next_];
     if (item.kind == Item::kPause || item.kind == Item::kRequest) {
-      ADD_FAILURE() << "the program waited before busy item " << next_ << " came";
-      return false;
+      if (!lenient_) {
+        ADD_FAILURE() << "the program waited before busy item " << next_ << " came";
+        return false;
+      }
+      ++next_;
+      Give();
+      return true;
     }
     ++next_;
     if (item.kind == Item::kWait) Give();
@@ -206,19 +215,20 @@ class Feeder {
   }
 
   const Items& items_;
+  bool lenient_;
   std::size_t next_ = 0;
   int pauses_ = 0, requests_ = 0;
 };
 
-Run RecordSession(const Items& items, std::string& script) {
+Outcome RecordSession(const Items& items, std::string& script, bool lenient = false) {
   ScratchDirectory directory;
   headless::MachineOptions options;
   options.dateFixed = true;
   options.date = kTestDate;
   headless::StartMachine(options);
   platform::StartRecording({KeepScript, &script, true}, kTestDate, "a test's session");
-  Run run;
-  Feeder feeder(items);
+  Outcome run;
+  Feeder feeder(items, lenient);
   headless::SetWaitHandler([&] { return feeder.AtWait(run.frames); });
   headless::SetBusyHandler([&](headless::BusyPoint point) { feeder.AtBusyPoint(point); });
   try {
@@ -229,16 +239,18 @@ Run RecordSession(const Items& items, std::string& script) {
   headless::SetWaitHandler(nullptr);
   headless::SetBusyHandler(nullptr);
   platform::FinishRecording();
-  EXPECT_TRUE(feeder.UsedUp()) << "the program ended before the session's input was used up";
+  if (!lenient) {
+    EXPECT_TRUE(feeder.UsedUp()) << "the program ended before the session's input was used up";
+  }
   run.console = headless::ConsoleText();
   run.files = FilesHere();
   return run;
 }
 
 // Runs the script with a look at the screen at every wait that takes a line.
-Run ReplayScript(const std::string& script) {
+Outcome ReplayScript(const std::string& script) {
   ScratchDirectory directory;
-  Run run;
+  Outcome run;
   const headless::Steps recorded = headless::Lines(script);
   headless::Steps steps;
   steps.dateGiven = recorded.dateGiven;
@@ -266,10 +278,24 @@ struct Case {
   const char* scriptHolds;
 };
 
+// The replay of the recorded script shows the same screen at every wait and ends the same way.
+void ExpectTheSameRun(const Outcome& session, const std::string& script) {
+  const Outcome replay = ReplayScript(script);
+  EXPECT_EQ(replay.status, session.status);
+  EXPECT_EQ(replay.files, session.files);
+  EXPECT_EQ(replay.console, session.console);
+  // The session's last wait, where its input ran out, takes no line.
+  const std::size_t waits = session.frames.size() - (session.status == 3 ? 1 : 0);
+  ASSERT_EQ(replay.frames.size(), waits);
+  for (std::size_t i = 0; i < waits; ++i) {
+    ASSERT_EQ(replay.frames[i], session.frames[i]) << "the screens differ at wait " << i + 1;
+  }
+}
+
 void ExpectReplaysTheSession(const Case& c) {
   SCOPED_TRACE(c.what);
   std::string script;
-  const Run session = RecordSession(c.items, script);
+  const Outcome session = RecordSession(c.items, script);
   SCOPED_TRACE("script:\n" + script);
   ASSERT_EQ(script.rfind("date 1996-12-02\n", 0), 0u);
   if (c.scriptHolds != nullptr) {
@@ -282,16 +308,7 @@ void ExpectReplaysTheSession(const Case& c) {
     ASSERT_EQ(session.files.size(), 2u);
     EXPECT_EQ(session.files[0], c.saved);
   }
-  const Run replay = ReplayScript(script);
-  EXPECT_EQ(replay.status, session.status);
-  EXPECT_EQ(replay.files, session.files);
-  EXPECT_EQ(replay.console, session.console);
-  // The session's last wait, where its input ran out, takes no line.
-  const std::size_t waits = session.frames.size() - (session.status == 3 ? 1 : 0);
-  ASSERT_EQ(replay.frames.size(), waits);
-  for (std::size_t i = 0; i < waits; ++i) {
-    ASSERT_EQ(replay.frames[i], session.frames[i]) << "the screens differ at wait " << i + 1;
-  }
+  ExpectTheSameRun(session, script);
 }
 
 // ---- The rule, case by case ----------------------------------------------------------------
@@ -356,6 +373,15 @@ TEST(SessionRecording, KeysTypedWhileTheProgramIsBusyReplayAsTypedAhead) {
        ToThePage() + Items{Wait(), kEnter} + Typed("x") +
            Items{Wait(), Close(), InPause(1), Key('y'), Wait(), Key('n')},
        nullptr, "keys Enter Esc y"},
+      // The Down came with the Enter that ended the edit: it is still queued when the pause
+      // after the edit brings another Enter, which comes after it.
+      {"a key typed in a pause after keys still queued from the wait before",
+       ToThePage() + Items{Wait(), kEnter, Wait(), kEnter, kDown, InPause(1), kEnter, Expect([] {
+                             EXPECT_TRUE(Typing());
+                             EXPECT_EQ(form::Loop.Selection, 2);
+                           }),
+                           Wait(), kEsc, Wait(), kEsc, Wait(), Key('n')},
+       nullptr, "key Down"},
       {"a key at the request right after a wait",
        ToThePage() +
            Items{Wait(), kEnter, Wait(), Key('a'), AtRequest(1), Key('b'), Wait(), kEnter} +
@@ -450,6 +476,67 @@ TEST(SessionRecording, ThePointerWhileTheProgramIsBusyAndAHeldButton) {
        nullptr},
   };
   for (const Case& c : cases) ExpectReplaysTheSession(c);
+}
+
+// Sessions made up at random from a fixed seed: keys, moves, clicks, a held button and the close
+// button, at waits, at requests and in pauses, wherever the program happens to be.
+TEST(SessionRecording, SessionsMadeUpAtRandomReplayExactly) {
+  const Item keys[] = {kEnter,
+                       kEnter,
+                       kEsc,
+                       kDown,
+                       kDown,
+                       Extended(platform::kUpKey),
+                       Extended(platform::kPgUpKey),
+                       Extended(platform::kPgDnKey),
+                       Extended(platform::kHomeKey),
+                       Extended(platform::kDelKey),
+                       Key(platform::kBackspaceKey),
+                       Key('a'),
+                       Key('7'),
+                       Key('I'),
+                       Key('Q'),
+                       Key('y'),
+                       Key('n'),
+                       Key('r')};
+  for (unsigned seed = 1; seed <= 150; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    const auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    Items items;
+    bool down = false;
+    for (int event = 0; event < 60; ++event) {
+      const int when = below(20);
+      if (when < 12) {
+        items.push_back(Wait());
+      } else if (when < 16) {
+        items.push_back(InPause(1 + below(12)));
+      } else if (when < 19) {
+        items.push_back(AtRequest(1 + below(4)));
+      } else {
+        items.push_back(down ? Nothing() : Wait());
+      }
+      for (int more = below(3) == 0 ? 2 : 1; more > 0; --more) {
+        const int what = below(20);
+        if (what < 12) {
+          items.push_back(keys[below(static_cast<int>(std::size(keys)))]);
+        } else if (what < 16) {
+          // Mostly onto the rows' answers, where a click edits.
+          items.push_back(Move(below(2) == 0 ? 150 : below(320), 20 + below(170)));
+        } else if (what < 19) {
+          down = !down;
+          items.push_back(down ? Press() : Release());
+        } else {
+          items.push_back(Close());
+        }
+      }
+    }
+    std::string script;
+    const Outcome session = RecordSession(items, script, true);
+    SCOPED_TRACE("script:\n" + script);
+    ExpectTheSameRun(session, script);
+    if (HasFailure()) return;
+  }
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <cstdio>
-
 #include <string_view>
 
 #include "platform/common/console_writer.h"
