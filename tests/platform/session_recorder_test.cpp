@@ -55,7 +55,8 @@ std::string Recorded(const std::vector<Event>& events, bool rewrites = true) {
   platform::SessionRecorder recorder{};
   platform::StartRecording(recorder, {Keep, &kept, rewrites}, "date 1996-12-02\n");
   for (const Event& event : events) {
-    platform::RecordUnit(recorder, event.unit, event.closeKeys);
+    platform::RecordUnit(recorder, event.unit, event.closeKeys.data(),
+                         static_cast<int>(event.closeKeys.size()));
     for (BiosKeystroke key : event.joined) platform::RecordJoinedKey(recorder, key);
   }
   platform::FinishRecording(recorder);
@@ -121,19 +122,19 @@ TEST(SessionRecorder, TheOpenLineIsWrittenAtOnceAndOverWhenItChanges) {
   Kept kept;
   platform::SessionRecorder recorder{};
   platform::StartRecording(recorder, {Keep, &kept, true}, "date 1996-12-02\n");
-  platform::RecordUnit(recorder, Keys({Char('h')}), {});
+  platform::RecordUnit(recorder, Keys({Char('h')}), nullptr, 0);
   EXPECT_EQ(kept.text, "date 1996-12-02\ntype h");
-  platform::RecordUnit(recorder, Keys({Char('i')}), {});
+  platform::RecordUnit(recorder, Keys({Char('i')}), nullptr, 0);
   EXPECT_EQ(kept.text, "date 1996-12-02\ntype hi");
-  platform::RecordUnit(recorder, Button(true), {});
+  platform::RecordUnit(recorder, Button(true), nullptr, 0);
   EXPECT_EQ(kept.text, "date 1996-12-02\ntype hi\npress left");
   EXPECT_EQ(kept.offsets, (std::vector<std::size_t>{0, 16, 16, 16, 24}));
   // A sink that fails ends the recording: nothing more is put to it.
   kept.fails = true;
-  platform::RecordUnit(recorder, Button(false), {});
+  platform::RecordUnit(recorder, Button(false), nullptr, 0);
   EXPECT_FALSE(recorder.on);
   kept.fails = false;
-  platform::RecordUnit(recorder, Keys({Char('x')}), {});
+  platform::RecordUnit(recorder, Keys({Char('x')}), nullptr, 0);
   platform::FinishRecording(recorder);
   EXPECT_EQ(kept.text, "date 1996-12-02\ntype hi\npress left");
 }

@@ -1,8 +1,5 @@
 #include "platform/common/input_queue.h"
 
-#include <algorithm>
-#include <iterator>
-
 namespace platform {
 
 namespace {
@@ -15,27 +12,58 @@ bool TypesKeys(const InputUnit& unit) {
 
 int KeysQueued(const InputQueue& queue) {
   int keys = 0;
-  for (const InputUnit& unit : queue.units) keys += unit.kind == Kind::kKeys ? unit.keyCount : 0;
+  for (int i = 0; i < queue.count; ++i) {
+    keys += queue.units[i].kind == Kind::kKeys ? queue.units[i].keyCount : 0;
+  }
   return keys;
 }
 
 // The state the button will have once the queued changes are taken.
 bool ButtonWillBeDown(const InputQueue& queue, const MouseDriver& driver, int button) {
   bool down = (driver.buttons >> button) & 1;
-  for (const InputUnit& unit : queue.units) {
+  for (int i = 0; i < queue.count; ++i) {
+    const InputUnit& unit = queue.units[i];
     if (unit.kind == Kind::kButton && unit.button == button) down = unit.down;
   }
   return down;
 }
 
+bool Insert(InputQueue& queue, int at, const InputUnit& unit) {
+  if (queue.count == kQueuedUnits) return false;
+  for (int i = queue.count; i > at; --i) queue.units[i] = queue.units[i - 1];
+  queue.units[at] = unit;
+  ++queue.count;
+  return true;
+}
+
+void Erase(InputQueue& queue, int at) {
+  for (int i = at; i + 1 < queue.count; ++i) queue.units[i] = queue.units[i + 1];
+  --queue.count;
+}
+
+bool Append(InputQueue& queue, const InputUnit& unit) {
+  return Insert(queue, queue.count, unit);
+}
+
+// Every unit of this kind that the test says goes.
+template <typename Test>
+void EraseWhere(InputQueue& queue, Test goes) {
+  int kept = 0;
+  for (int i = 0; i < queue.count; ++i) {
+    if (!goes(queue.units[i])) queue.units[kept++] = queue.units[i];
+  }
+  queue.count = kept;
+}
+
 // Where keys typed ahead while the program is busy go: behind the keys and closes queued and
 // behind everything queued before this busy time, ahead of the pointer and button changes that
 // came in it.
-std::deque<InputUnit>::iterator PlaceForBusyKeys(InputQueue& queue) {
-  auto place = queue.units.begin();
-  for (auto unit = queue.units.begin(); unit != queue.units.end(); ++unit) {
-    const bool thisBusyTime = unit->busy && unit->came == queue.waits;
-    if (TypesKeys(*unit) || !thisBusyTime) place = std::next(unit);
+int PlaceForBusyKeys(const InputQueue& queue) {
+  int place = 0;
+  for (int i = 0; i < queue.count; ++i) {
+    const InputUnit& unit = queue.units[i];
+    const bool thisBusyTime = unit.busy && unit.came == queue.waits;
+    if (TypesKeys(unit) || !thisBusyTime) place = i + 1;
   }
   return place;
 }
@@ -49,7 +77,7 @@ InputUnit Unit(const InputQueue& queue, InputUnit unit) {
 }  // namespace
 
 void ResetInputQueue(InputQueue& queue) {
-  queue.units.clear();
+  queue.count = 0;
   queue.waits = 0;
   queue.programWaiting = false;
   queue.keysMayJoin = false;
@@ -60,7 +88,7 @@ KeyFate QueueKey(InputQueue& queue, KeyboardBuffer& buffer, BiosKeystroke key) {
   if (key.kind == BiosKeystroke::kNone) return KeyFate::kDropped;
   if (!queue.programWaiting && queue.keysMayJoin) {
     bool keysQueued = false;
-    for (const InputUnit& unit : queue.units) keysQueued = keysQueued || TypesKeys(unit);
+    for (int i = 0; i < queue.count; ++i) keysQueued = keysQueued || TypesKeys(queue.units[i]);
     // The replay puts the line's keys in all at once: a key the session's buffer takes now must
     // find room there too, and one the full buffer drops now the replay drops as well. Beyond
     // that room the key is dropped, as the PC's full buffer dropped keys typed ahead, rather
@@ -79,33 +107,32 @@ KeyFate QueueKey(InputQueue& queue, KeyboardBuffer& buffer, BiosKeystroke key) {
   InputUnit unit = Unit(queue, {.kind = Kind::kKeys, .keyCount = 1});
   unit.keys[0] = key;
   if (!queue.programWaiting) {
-    auto place = PlaceForBusyKeys(queue);
-    if (place != queue.units.begin()) {
-      InputUnit& last = *std::prev(place);
+    const int place = PlaceForBusyKeys(queue);
+    if (place > 0) {
+      InputUnit& last = queue.units[place - 1];
       if (last.kind == Kind::kKeys && last.busy && last.came == queue.waits &&
           last.keyCount < kKeyboardBufferKeys) {
         last.keys[last.keyCount++] = key;
         return KeyFate::kQueued;
       }
     }
-    queue.units.insert(place, unit);
-    return KeyFate::kQueued;
+    return Insert(queue, place, unit) ? KeyFate::kQueued : KeyFate::kDropped;
   }
-  queue.units.push_back(unit);
-  return KeyFate::kQueued;
+  return Append(queue, unit) ? KeyFate::kQueued : KeyFate::kDropped;
 }
 
 void QueueMove(InputQueue& queue, const MouseDriver& driver, int x, int y) {
   const auto column = static_cast<int16_t>(x), row = static_cast<int16_t>(y);
   // A move to where the pointer will be anyway is none: a button's event says where it
   // happened, and the program must not take a wait for it.
-  auto last = std::find_if(queue.units.rbegin(), queue.units.rend(),
-                           [](const InputUnit& unit) { return unit.kind == Kind::kMove; });
-  if (last != queue.units.rend()) {
-    if (last->x == column && last->y == row) return;
-    if (last == queue.units.rbegin()) {
-      last->x = column;
-      last->y = row;
+  int last = queue.count - 1;
+  while (last >= 0 && queue.units[last].kind != Kind::kMove) --last;
+  if (last >= 0) {
+    InputUnit& move = queue.units[last];
+    if (move.x == column && move.y == row) return;
+    if (last == queue.count - 1) {
+      move.x = column;
+      move.y = row;
       return;
     }
   } else {
@@ -113,65 +140,55 @@ void QueueMove(InputQueue& queue, const MouseDriver& driver, int x, int y) {
     DriverMoveToPixel(moved, x, y);
     if (moved.x == driver.x && moved.y == driver.y) return;
   }
-  queue.units.push_back(Unit(queue, {.kind = Kind::kMove, .x = column, .y = row}));
+  Append(queue, Unit(queue, {.kind = Kind::kMove, .x = column, .y = row}));
 }
 
 void QueueButton(InputQueue& queue, const MouseDriver& driver, int button, bool down) {
   if (button < 0 || button > 2 || ButtonWillBeDown(queue, driver, button) == down) return;
   if (!queue.programWaiting) {
     // The change it undoes is the last queued change of this button.
-    for (auto unit = queue.units.rbegin(); unit != queue.units.rend(); ++unit) {
-      if (unit->kind != Kind::kButton || unit->button != button) continue;
-      if (unit->pausedSince) {
-        queue.units.erase(std::next(unit).base());
+    for (int i = queue.count - 1; i >= 0; --i) {
+      const InputUnit& unit = queue.units[i];
+      if (unit.kind != Kind::kButton || unit.button != button) continue;
+      if (unit.pausedSince) {
+        Erase(queue, i);
         return;
       }
       break;
     }
   }
-  queue.units.push_back(Unit(queue, {.kind = Kind::kButton,
-                                     .button = static_cast<uint8_t>(button),
-                                     .down = down,
-                                     .fromDevice = true}));
+  Append(queue, Unit(queue, {.kind = Kind::kButton,
+                             .button = static_cast<uint8_t>(button),
+                             .down = down,
+                             .fromDevice = true}));
 }
 
 void QueueClose(InputQueue& queue) {
-  queue.units.push_back(Unit(queue, {.kind = Kind::kClose}));
+  Append(queue, Unit(queue, {.kind = Kind::kClose}));
 }
 
 void QueueUnit(InputQueue& queue, const InputUnit& unit) {
-  queue.units.push_back(unit);
+  Append(queue, unit);
 }
 
 void PointerPlaced(InputQueue& queue) {
-  queue.units.erase(std::remove_if(queue.units.begin(), queue.units.end(),
-                                   [](const InputUnit& unit) { return unit.kind == Kind::kMove; }),
-                    queue.units.end());
+  EraseWhere(queue, [](const InputUnit& unit) { return unit.kind == Kind::kMove; });
 }
 
 void ProgramPaused(InputQueue& queue) {
-  queue.units.erase(std::remove_if(queue.units.begin(), queue.units.end(),
-                                   [](const InputUnit& unit) {
-                                     return unit.kind == Kind::kNothing && unit.fromDevice;
-                                   }),
-                    queue.units.end());
-  for (InputUnit& unit : queue.units) unit.pausedSince = true;
+  EraseWhere(queue,
+             [](const InputUnit& unit) { return unit.kind == Kind::kNothing && unit.fromDevice; });
+  for (int i = 0; i < queue.count; ++i) queue.units[i].pausedSince = true;
   // Of the changes of one button queued through a pause, pairs cancel; an odd one out is the
   // state the button was left in.
   for (int button = 0; button < 3; ++button) {
+    const auto ofButton = [button](const InputUnit& unit) {
+      return unit.kind == Kind::kButton && unit.button == button;
+    };
     int changes = 0;
-    for (const InputUnit& unit : queue.units) {
-      changes += unit.kind == Kind::kButton && unit.button == button ? 1 : 0;
-    }
+    for (int i = 0; i < queue.count; ++i) changes += ofButton(queue.units[i]) ? 1 : 0;
     int cancelled = changes - changes % 2;
-    for (auto unit = queue.units.begin(); unit != queue.units.end() && cancelled > 0;) {
-      if (unit->kind == Kind::kButton && unit->button == button) {
-        unit = queue.units.erase(unit);
-        --cancelled;
-      } else {
-        ++unit;
-      }
-    }
+    EraseWhere(queue, [&](const InputUnit& unit) { return ofButton(unit) && cancelled-- > 0; });
   }
 }
 
@@ -180,22 +197,23 @@ void WaitBegins(InputQueue& queue) {
 }
 
 bool TakeUnit(InputQueue& queue, InputUnit& unit, bool keyRequest) {
-  if (queue.units.empty()) return false;
-  auto taken = queue.units.begin();
+  if (queue.count == 0) return false;
+  int taken = 0;
   // Busy keys stand before the pointer's changes of their busy time.
-  if (!keyRequest && taken->busy && taken->kind == Kind::kKeys) {
-    for (auto other = std::next(taken);
-         other != queue.units.end() && other->busy && other->came == taken->came; ++other) {
-      if (other->kind == Kind::kMove || other->kind == Kind::kButton) {
-        taken = other;
+  const InputUnit& first = queue.units[0];
+  if (!keyRequest && first.busy && first.kind == Kind::kKeys) {
+    for (int i = 1; i < queue.count && queue.units[i].busy && queue.units[i].came == first.came;
+         ++i) {
+      if (queue.units[i].kind == Kind::kMove || queue.units[i].kind == Kind::kButton) {
+        taken = i;
         break;
       }
     }
   }
-  unit = *taken;
-  queue.units.erase(taken);
+  unit = queue.units[taken];
+  Erase(queue, taken);
   if (unit.kind == Kind::kButton && unit.down && unit.fromDevice) {
-    queue.units.push_front({.kind = Kind::kNothing, .fromDevice = true, .came = queue.waits});
+    Insert(queue, 0, {.kind = Kind::kNothing, .fromDevice = true, .came = queue.waits});
   }
   return true;
 }

@@ -36,7 +36,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 
 #include "platform/common/keyboard_buffer.h"
 #include "platform/common/mouse_driver.h"
@@ -58,8 +57,14 @@ struct InputUnit {
   uint32_t came = 0;         // the wait it came in, or after which it came while busy
 };
 
+// Far more than can come between two waits: the program takes a unit at each wait, and waits
+// again within moments. Input that finds the queue full is dropped.
+inline constexpr int kQueuedUnits = 64;
+
+// Plain data, as all of the PC: the machines start it before anything else runs.
 struct InputQueue {
-  std::deque<InputUnit> units;
+  InputUnit units[kQueuedUnits];  // in the order they are taken, from units[0]
+  int count;
   uint32_t waits;       // waits of the program begun so far
   bool programWaiting;  // the machine sleeps in a wait now: what comes is the wait's
   // Keys that come while the program is busy may still join the last wait's keys.

@@ -76,7 +76,7 @@ void Take(const InputUnit& unit) {
       NoKeysTyped(input);
       break;
   }
-  RecordUnit(pc.recorder, unit, closeKeys);
+  RecordUnit(pc.recorder, unit, closeKeys.data(), static_cast<int>(closeKeys.size()));
 }
 
 // Each wait takes exactly one unit of input, as a replay's wait takes one line; keyRequest: the
@@ -130,7 +130,7 @@ void DeviceClose() {
 }
 
 bool InputWaiting() {
-  return !pc.input.units.empty();
+  return pc.input.count > 0;
 }
 
 void ProgramPaused() {

@@ -10,37 +10,40 @@ using Kind = RecordedLine::Kind;
 
 constexpr const char* kButtonNames[3] = {"left", "right", "middle"};
 
-std::string KeyNames(const std::vector<BiosKeystroke>& keys, std::size_t from) {
+std::string KeyNames(const RecordedLine& line, int from) {
   std::string names;
-  for (std::size_t i = from; i < keys.size(); ++i) {
+  for (int i = from; i < line.keyCount; ++i) {
     if (!names.empty()) names += ' ';
-    names += KeyScriptName(keys[i]);
+    names += KeyScriptName(line.keys[i]);
   }
   return names;
 }
 
-std::string KeysLine(const std::vector<BiosKeystroke>& keys, std::size_t from) {
-  return (keys.size() - from == 1 ? "key " : "keys ") + KeyNames(keys, from);
+std::string KeysLine(const RecordedLine& line, int from) {
+  return (line.keyCount - from == 1 ? "key " : "keys ") + KeyNames(line, from);
 }
 
-// The characters as a type line, with trailing spaces as key lines when asked.
-std::string TypeLines(const std::vector<BiosKeystroke>& keys, std::size_t count, bool spacesApart) {
-  std::size_t end = count;
+// The first characters of the line as a type line, with trailing spaces as key lines when asked.
+std::string TypeLines(const RecordedLine& line, int count, bool spacesApart) {
+  int end = count;
   if (spacesApart) {
-    while (end > 0 && keys[end - 1].value == ' ') --end;
+    while (end > 0 && line.keys[end - 1].value == ' ') --end;
   }
   std::string text;
   if (end > 0) {
     text = "type ";
     std::string character;
-    for (std::size_t i = 0; i < end; ++i) {
-      TypedText(keys[i], character);
+    for (int i = 0; i < end; ++i) {
+      TypedText(line.keys[i], character);
       text += character;
     }
   }
-  for (std::size_t i = end; i < count; ++i)
-    text += (text.empty() ? "" : "\n") + std::string("key Space");
+  for (int i = end; i < count; ++i) text += text.empty() ? "key Space" : "\nkey Space";
   return text;
+}
+
+void AddKey(RecordedLine& line, BiosKeystroke key) {
+  if (line.keyCount < kLineKeys) line.keys[line.keyCount++] = key;
 }
 
 void Put(SessionRecorder& recorder, std::string_view text) {
@@ -60,10 +63,12 @@ void EndLine(SessionRecorder& recorder) {
   recorder.line = {};
 }
 
-void BeginLine(SessionRecorder& recorder, RecordedLine line) {
+// Ends the open line and opens one of this kind, whose fields the caller fills before Show.
+RecordedLine& BeginLine(SessionRecorder& recorder, Kind kind) {
   EndLine(recorder);
-  recorder.line = std::move(line);
-  Show(recorder);
+  recorder.line = {};
+  recorder.line.kind = kind;
+  return recorder.line;
 }
 
 }  // namespace
@@ -73,15 +78,15 @@ std::string RenderLine(const RecordedLine& line, bool final) {
     case Kind::kNone:
       return {};
     case Kind::kType:
-      if (line.keys.size() == line.ownKeys) return TypeLines(line.keys, line.ownKeys, final);
+      if (line.keyCount == line.ownKeys) return TypeLines(line, line.ownKeys, final);
       {
         // Keys typed while the program was busy joined the last character: they went into the
         // buffer with it.
-        std::string text = TypeLines(line.keys, line.ownKeys - 1, true);
-        return (text.empty() ? "" : text + "\n") + KeysLine(line.keys, line.ownKeys - 1);
+        std::string text = TypeLines(line, line.ownKeys - 1, true);
+        return (text.empty() ? "" : text + "\n") + KeysLine(line, line.ownKeys - 1);
       }
     case Kind::kKeys:
-      return KeysLine(line.keys, 0);
+      return KeysLine(line, 0);
     case Kind::kMove:
       return "mouse " + std::to_string(line.x) + " " + std::to_string(line.y);
     case Kind::kButton:
@@ -90,9 +95,9 @@ std::string RenderLine(const RecordedLine& line, bool final) {
                                      : "release ") +
              kButtonNames[line.button];
     case Kind::kClose:
-      if (line.keys.size() == line.ownKeys) return "close";
+      if (line.keyCount == line.ownKeys) return "close";
       return "# the close button, then keys typed while the program was busy\nkeys " +
-             KeyNames(line.keys, 0);
+             KeyNames(line, 0);
     case Kind::kIdle:
       return line.idles == 1 ? "idle" : "idle " + std::to_string(line.idles);
   }
@@ -111,57 +116,64 @@ void StartRecording(SessionRecorder& recorder, RecordSink sink, std::string_view
   recorder.lineStart = header.size();
 }
 
-void RecordUnit(SessionRecorder& recorder, const InputUnit& unit,
-                const std::vector<BiosKeystroke>& closeKeys) {
+void RecordUnit(SessionRecorder& recorder, const InputUnit& unit, const BiosKeystroke* closeKeys,
+                int closeKeyCount) {
   if (!recorder.on) return;
   RecordedLine& open = recorder.line;
   switch (unit.kind) {
     case InputUnit::Kind::kKeys: {
       std::string character;
       const bool typed = unit.keyCount == 1 && TypedText(unit.keys[0], character);
-      if (typed && open.kind == Kind::kType && open.keys.size() == open.ownKeys) {
-        open.keys.push_back(unit.keys[0]);
+      if (typed && open.kind == Kind::kType && open.keyCount == open.ownKeys &&
+          open.ownKeys < kTypeLineCharacters) {
+        AddKey(open, unit.keys[0]);
         ++open.ownKeys;
-        Show(recorder);
-        return;
+        break;
       }
-      RecordedLine line{.kind = typed ? Kind::kType : Kind::kKeys};
-      line.keys.assign(unit.keys, unit.keys + unit.keyCount);
-      line.ownKeys = line.keys.size();
-      BeginLine(recorder, std::move(line));
-      return;
+      RecordedLine& line = BeginLine(recorder, typed ? Kind::kType : Kind::kKeys);
+      for (int i = 0; i < unit.keyCount; ++i) AddKey(line, unit.keys[i]);
+      line.ownKeys = line.keyCount;
+      break;
     }
-    case InputUnit::Kind::kMove:
-      BeginLine(recorder, {.kind = Kind::kMove, .x = unit.x, .y = unit.y});
-      return;
+    case InputUnit::Kind::kMove: {
+      RecordedLine& line = BeginLine(recorder, Kind::kMove);
+      line.x = unit.x;
+      line.y = unit.y;
+      break;
+    }
     case InputUnit::Kind::kButton:
       if (!unit.down && open.kind == Kind::kButton && open.down && !open.click &&
           open.button == unit.button) {
         open.click = true;
-        Show(recorder);
-        return;
+        break;
+      } else {
+        RecordedLine& line = BeginLine(recorder, Kind::kButton);
+        line.button = unit.button;
+        line.down = unit.down;
       }
-      BeginLine(recorder, {.kind = Kind::kButton, .button = unit.button, .down = unit.down});
-      return;
-    case InputUnit::Kind::kClose:
-      BeginLine(recorder, {.kind = Kind::kClose, .keys = closeKeys, .ownKeys = closeKeys.size()});
-      return;
+      break;
+    case InputUnit::Kind::kClose: {
+      RecordedLine& line = BeginLine(recorder, Kind::kClose);
+      for (int i = 0; i < closeKeyCount; ++i) AddKey(line, closeKeys[i]);
+      line.ownKeys = line.keyCount;
+      break;
+    }
     case InputUnit::Kind::kNothing:
       if (open.kind == Kind::kIdle) {
         ++open.idles;
-        Show(recorder);
-        return;
+      } else {
+        BeginLine(recorder, Kind::kIdle).idles = 1;
       }
-      BeginLine(recorder, {.kind = Kind::kIdle, .idles = 1});
-      return;
+      break;
   }
+  Show(recorder);
 }
 
 void RecordJoinedKey(SessionRecorder& recorder, BiosKeystroke key) {
   if (!recorder.on) return;
   RecordedLine& open = recorder.line;
   if (open.kind != Kind::kType && open.kind != Kind::kKeys && open.kind != Kind::kClose) return;
-  open.keys.push_back(key);
+  AddKey(open, key);
   Show(recorder);
 }
 

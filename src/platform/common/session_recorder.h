@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/common/input_queue.h"
 #include "platform/common/keyboard_buffer.h"
@@ -29,13 +28,20 @@ struct RecordSink {
   bool rewrites;
 };
 
+// A type line goes on to a new one after this many characters; keys that join a line are no
+// more than the keyboard buffer holds.
+inline constexpr int kTypeLineCharacters = 100;
+inline constexpr int kLineKeys = kTypeLineCharacters + 2 * kKeyboardBufferKeys;
+
+// Plain data, as all of the PC.
 struct RecordedLine {
   enum class Kind : uint8_t { kNone, kType, kKeys, kMove, kButton, kClose, kIdle };
   Kind kind = Kind::kNone;
   // kType: the characters typed, then any keys that joined the last; kKeys: the keys; kClose:
   // the keys the close typed, then any that joined them.
-  std::vector<BiosKeystroke> keys{};
-  std::size_t ownKeys = 0;  // how many of the keys are the line's own, before any that joined
+  BiosKeystroke keys[kLineKeys] = {};
+  int keyCount = 0;
+  int ownKeys = 0;  // how many of the keys are the line's own, before any that joined
   int x = 0, y = 0;
   int button = 0;
   bool down = false;
@@ -55,8 +61,8 @@ void ResetRecorder(SessionRecorder& recorder);
 void StartRecording(SessionRecorder& recorder, RecordSink sink, std::string_view header);
 // What a wait brought; closeKeys are the keys a close typed then (none while a close only
 // counts for the next screen).
-void RecordUnit(SessionRecorder& recorder, const InputUnit& unit,
-                const std::vector<BiosKeystroke>& closeKeys);
+void RecordUnit(SessionRecorder& recorder, const InputUnit& unit, const BiosKeystroke* closeKeys,
+                int closeKeyCount);
 // A key typed while the program was busy that joins the keys of the last wait.
 void RecordJoinedKey(SessionRecorder& recorder, BiosKeystroke key);
 // Ends the open line; nothing more is recorded.
