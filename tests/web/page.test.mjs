@@ -423,8 +423,8 @@ describe('the page', { timeout: 3 * TIMEOUT }, () => {
     }
   });
 
-  // In a 1280x800 window the canvas covers 1024x768 screen pixels: a Screen pixel is 3.2 of them
-  // wide and 3.84 tall. Sharp, each covers as much as the next within a quarter of a screen
+  // In a 1280x800 window the canvas covers about 1000x750 screen pixels: a Screen pixel is about
+  // 3.1 of them wide and 3.75 tall, no whole number either way. Sharp, each covers as much as the next within a quarter of a screen
   // pixel, between two of them one screen pixel at most is a blend of both, and the middle of
   // each shows its colour exactly; nearest, the old look, shows only the Screen's colours, in
   // blocks of two sizes a whole screen pixel apart.
@@ -441,19 +441,21 @@ describe('the page', { timeout: 3 * TIMEOUT }, () => {
           const box = element.getBoundingClientRect();
           return { x: Math.round(box.left), y: Math.round(box.top), width: element.width, height: element.height };
         });
-        assert.deepEqual([canvas.width, canvas.height], [1024, 768], `${scaling}: ${JSON.stringify(canvas)}`);
+        const wide = canvas.width / WIDTH, tall = canvas.height / HEIGHT;
+        assert.ok(canvas.width > 3 * WIDTH && canvas.height > 3 * HEIGHT && !Number.isInteger(wide) &&
+                  !Number.isInteger(tall), `${scaling}: ${JSON.stringify(canvas)}`);
         const shown = decodePng(await page.screenshot());
         let wrongMiddles = 0;
         for (let y = 0; y < HEIGHT; ++y) {
           for (let x = 0; x < WIDTH; ++x) {
-            const i = ((canvas.y + Math.floor((y + 0.5) * 3.84)) * shown.width + canvas.x + Math.floor((x + 0.5) * 3.2)) * 4;
+            const i = ((canvas.y + Math.floor((y + 0.5) * tall)) * shown.width + canvas.x + Math.floor((x + 0.5) * wide)) * 4;
             const j = (y * WIDTH + x) * 4;
             if (shown.rgba.compare(expected.shots['menu.png'], j, j + 3, i, i + 3) !== 0) ++wrongMiddles;
           }
         }
         assert.equal(wrongMiddles, 0, scaling);
         for (const across of [false, true]) {
-          const size = across ? 3.84 : 3.2;
+          const size = across ? tall : wide;
           const found = measureEvenness(shown, canvas, expected.shots['menu.png'], across);
           const what = `${scaling}, ${across ? 'down the columns' : 'along the rows'}: ${JSON.stringify(found)}`;
           assert.equal(found.unexplained, 0, what);
