@@ -6,6 +6,7 @@
 #include "form/form_model.h"
 #include "form/loop_variables.h"
 #include "form/page_interaction.h"
+#include "form/page_words.h"
 #include "input/mouse.h"
 #include "output/application_file.h"
 #include "output/closing.h"
@@ -54,10 +55,10 @@ void StartUp() {
 }
 
 void ShowTitle() {
-  platform::SetCloseMeaning(platform::CloseMeaning::kLater, false, false);
+  platform::SayScreen({});
   vga::HighlightRegion(1);
   vga::FadeInHighlight();
-  vga::DrawText(vga::kBandBlue, "QUOR APPLICATION GENERATOR", 50, 55);
+  vga::DrawText(vga::kBandBlue, kTitleText, 50, 55);
   for (int role = 1; role <= 6; ++role) {
     vga::DrawText(vga::kTextWhite, RoleTable[role].name, RoleTable[role].x, RoleTable[role].y);
   }
@@ -65,15 +66,13 @@ void ShowTitle() {
 }
 
 void OpenForm() {
-  platform::SetCloseMeaning(platform::CloseMeaning::kLater, false, false);
+  platform::SayScreen({});
   vga::HighlightRegion(1);
   vga::FadeOutHighlight(true);
   vga::UnhighlightRegion(1);
   vga::HighlightRegion(2);
   vga::FadeInHighlight();
-  std::string heading = "QUOR ";
-  heading.append(form::RoleNames[form::Loop.ChosenRole]).append(" APPLICATION");
-  vga::DrawText(vga::kHeadingWhite, heading, 10, 11);
+  vga::DrawText(vga::kHeadingWhite, form::FormHeadingText(form::Loop.ChosenRole), 10, 11);
   vga::DrawRule(17);
 }
 
@@ -82,11 +81,21 @@ void RestorePromptRows() {
   vga::RepaintFromBackdrop(1, 192, 319, 199, false);
 }
 
+// The page as it was left, with the prompt's line below it.
+std::string PromptWords(std::string_view line) {
+  std::string words = form::PageWords(form::Loop.CurrentPage, form::Loop.Selection);
+  return words.append("\n").append(line);
+}
+
 // Waits for one of the answering keys, in either case; everything else is ignored without a
-// sign. The pointer is not polled, so clicks do not answer.
-uint8_t ReadAnswer(std::string_view answers) {
+// sign. The pointer is not polled, so clicks do not answer. The screen says `words` and takes
+// `keys`, the answering keys as the line names them.
+uint8_t ReadAnswer(std::string_view answers, std::string_view words, platform::ScreenKeys keys) {
   // Only the applicant can answer: a close leaves the line standing.
-  platform::SetCloseMeaning(platform::CloseMeaning::kNothing, false, form::UnsavedAnswers());
+  platform::SayScreen({.close = platform::CloseMeaning::kNothing,
+                       .unsavedAnswers = form::UnsavedAnswers(),
+                       .keys = keys,
+                       .text = words});
   while (platform::KeyPressed()) platform::ReadKey();
   for (;;) {
     form::Loop.LastKey = platform::ReadKey();
@@ -105,14 +114,18 @@ uint8_t ShowSaveFailure() {
   const std::string message = "CANNOT SAVE " + name + " - [R]ETRY, [N]O SAVE, [ESC] BACK";
   vga::DrawText(vga::kTextWhite, message,
                 static_cast<int16_t>(312 - 4 * static_cast<int>(message.size())), 192);
-  const uint8_t key = ReadAnswer("RYN");
+  std::string words = PromptWords(message);
+  words.append("\n").append(platform::FileErrorText());
+  const uint8_t key =
+      ReadAnswer("RYN", words, platform::kTakesEsc | platform::kTakesR | platform::kTakesN);
   RestorePromptRows();
   return key;
 }
 
 void SavePrompt() {
   vga::DrawText(vga::kTextWhite, kSavePrompt, 140, 192);
-  const uint8_t key = ReadAnswer("NY");
+  const uint8_t key = ReadAnswer("NY", PromptWords(kSavePrompt),
+                                 platform::kTakesEsc | platform::kTakesY | platform::kTakesN);
   RestorePromptRows();
   if (key == platform::kEscKey) {
     form::Loop.LastKey = 0;
@@ -139,7 +152,10 @@ void SavePrompt() {
       return;
     }
     // The line is blank for a moment before the retry, so that a retry that fails again is
-    // seen to have been made rather than the same line simply staying.
+    // seen to have been made rather than the same line simply staying; and heard.
+    platform::SayScreen({.close = platform::CloseMeaning::kNothing,
+                         .unsavedAnswers = form::UnsavedAnswers(),
+                         .text = form::PageWords(form::Loop.CurrentPage, form::Loop.Selection)});
     platform::WaitMilliseconds(kRetryBlankMs);
   }
 }
@@ -177,7 +193,7 @@ void MainSequence() {
   vga::CopyBuffer(vga::BackBuffer(), vga::Screen());
   if (form::Loop.Selection > 0) OpenForm();
   if (form::Loop.ChosenRole > 0) FormLoop();
-  platform::SetCloseMeaning(platform::CloseMeaning::kLater, false, form::UnsavedAnswers());
+  platform::SayScreen({.unsavedAnswers = form::UnsavedAnswers()});
   output::ShowFarewell();
 }
 

@@ -1,5 +1,7 @@
 #include "app/role_menu.h"
 
+#include <string>
+
 #include "form/form_model.h"
 #include "form/loop_variables.h"
 #include "input/mouse.h"
@@ -47,6 +49,22 @@ bool PointerOnMenuRows() {
   return y >= kMenuTop && y <= kMenuBottom;
 }
 
+// The title, the six names, and the lit one with its place among them.
+void SayMenu(int16_t selection) {
+  std::string words(kTitleText);
+  words += '\n';
+  for (int16_t role = 1; role <= 6; ++role) {
+    words.append(RoleTable[role].name).append(role < 6 ? ", " : "\n");
+  }
+  if (selection >= 1 && selection <= 6) {
+    words.append(RoleTable[selection].name).append(" (" + std::to_string(selection) + " OF 6)");
+  }
+  platform::SayScreen({.close = platform::CloseMeaning::kEsc,
+                       .keys = platform::kTakesEsc | platform::kTakesUp | platform::kTakesDown |
+                               platform::kTakesEnter,
+                       .text = words});
+}
+
 }  // namespace
 
 void DrawRoleBar(int16_t role) {
@@ -68,7 +86,7 @@ void RoleMenu(int16_t& selection) {
   input::MouseState& mouse = d.Mouse;
 
   DrawRoleBar(selection);
-  platform::SetCloseMeaning(platform::CloseMeaning::kEsc, false, false);
+  SayMenu(selection);
   input::MouseGetState(mouse);
   do {
     RoleMenuVariables.MenuClicked = 0;
@@ -105,6 +123,7 @@ void RoleMenu(int16_t& selection) {
         DrawRoleBar(selection);
         if (onMenu) input::MouseShow();
         d.PrevSelection = selection;
+        SayMenu(selection);
       }
     } while (d.LastKey != platform::kEscKey && d.LastKey != platform::kEnterKey &&
              mouse.left == 0 && mouse.right == 0);

@@ -7,6 +7,9 @@
 
 namespace app {
 
+// The title screen's heading, above the menu.
+inline constexpr std::string_view kTitleText = "QUOR APPLICATION GENERATOR";
+
 struct RoleEntry {
   std::string_view name;
   int16_t x;  // where DrawText puts the name

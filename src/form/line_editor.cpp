@@ -3,6 +3,7 @@
 #include <string>
 
 #include "form/form_model.h"
+#include "form/page_words.h"
 #include "input/mouse.h"
 #include "platform/platform.h"
 #include "runtime/upper_case.h"
@@ -60,8 +61,35 @@ struct Field {
 
 }  // namespace
 
+namespace {
+
+constexpr platform::ScreenKeys kEditorKeys =
+    platform::kTakesEsc | platform::kTakesHome | platform::kTakesLeft | platform::kTakesRight |
+    platform::kTakesEnd | platform::kTakesIns | platform::kTakesDel | platform::kTakesBackspace |
+    platform::kTakesEnter;
+
+// A close keeps what was typed, as Enter does, and then leaves the page. An answer being typed
+// is not saved yet either.
+void SayField(const Field& field, int end, std::string_view original, std::string_view words,
+              std::string_view allowed) {
+  const std::string_view typed(&field.cell[1], static_cast<std::size_t>(end - 1));
+  const std::size_t kept = typed.find_last_not_of(' ');
+  const std::string_view answer = typed.substr(0, kept == std::string_view::npos ? 0 : kept + 1);
+  std::string said = WithAnswer(words, answer);
+  said.append("\n");
+  said.append(std::to_string(end - 1)).append(" OF ").append(std::to_string(field.maxLength));
+  platform::SayScreen({.close = platform::CloseMeaning::kEnterThenEsc,
+                       .typingText = true,
+                       .unsavedAnswers = UnsavedAnswers() || answer != original,
+                       .keys = kEditorKeys,
+                       .text = said,
+                       .typedChars = allowed});
+}
+
+}  // namespace
+
 void EditLine(BoundedText<255>& text, std::string_view allowed, uint8_t maxLength, uint8_t y,
-              uint8_t x) {
+              uint8_t x, std::string_view words) {
   input::MouseHide();
 
   // The callers pass maxLength 2..70 and a text no longer than it. Should a longer text ever
@@ -84,10 +112,9 @@ void EditLine(BoundedText<255>& text, std::string_view allowed, uint8_t maxLengt
   int end = position;                                    // one past the last character
   bool insert = true;
 
-  // A close keeps what was typed, as Enter does, and then leaves the page.
-  platform::SetCloseMeaning(platform::CloseMeaning::kEnterThenEsc, true, UnsavedAnswers());
   uint8_t key = 0;
   do {
+    SayField(field, end, original, words, allowed);
     field.DrawCursor(position, vga::kCursorColour);
     while (!platform::KeyPressed()) {
     }

@@ -13,7 +13,9 @@ namespace form {
 // y + 1 .. y + 5. Only characters in allowed are taken, letters upper-cased first. Enter
 // stores the result without its trailing spaces; Esc leaves text as it was and redraws it.
 // The pointer is hidden while the editor runs and the mouse is not read.
+// words: what the screen says before the answer (SayScreen); after every key the editor says
+// it followed by the answer as it stands and how many of the field's places it fills.
 void EditLine(BoundedText<255>& text, std::string_view allowed, uint8_t maxLength, uint8_t y,
-              uint8_t x);
+              uint8_t x, std::string_view words = {});
 
 }  // namespace form

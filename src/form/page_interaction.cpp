@@ -6,6 +6,7 @@
 #include "form/line_editor.h"
 #include "form/loop_variables.h"
 #include "form/page_layout.h"
+#include "form/page_words.h"
 #include "form/row_geometry.h"
 #include "input/mouse.h"
 #include "platform/platform.h"
@@ -48,6 +49,23 @@ constexpr Page kRolePage = {
     2,          kRoleRows, kRolePageKey, DrawRoleRowNormal, DrawRoleRowSelected, InRoleHoverBand,
     EditRoleRow};
 
+// Between screens: nothing new to say, and a close waits for the next screen.
+void SayNothingYet() {
+  platform::SayScreen({.unsavedAnswers = UnsavedAnswers()});
+}
+
+// The page with its lit row, and the keys it takes: the arrows, Enter, Esc and its page key.
+void SayPage(const Page& page) {
+  const platform::ScreenKeys pageKey =
+      page.number == 1 ? platform::kTakesPgUp : platform::kTakesPgDn;
+  const std::string words = PageWords(page.number, form::Loop.Selection);
+  platform::SayScreen({.close = platform::CloseMeaning::kEsc,
+                       .unsavedAnswers = UnsavedAnswers(),
+                       .keys = platform::kTakesEsc | platform::kTakesUp | platform::kTakesDown |
+                               pageKey | platform::kTakesEnter,
+                       .text = words});
+}
+
 bool ButtonDown(const input::MouseState& mouse) {
   return mouse.left != 0 || mouse.right != 0;
 }
@@ -60,7 +78,7 @@ void RunPage(const Page& page) {
   input::MouseState& mouse = driver.Mouse;
 
   // Keys typed before the page opened are not meant for it; a close is, once the page waits.
-  platform::SetCloseMeaning(platform::CloseMeaning::kLater, false, UnsavedAnswers());
+  SayNothingYet();
   while (platform::KeyPressed()) platform::ReadKey();
   for (int16_t row = 1; row <= page.rows; ++row) page.drawNormal(static_cast<uint8_t>(row));
   DrawPageFooter(page.number);
@@ -68,7 +86,7 @@ void RunPage(const Page& page) {
   driver.Selection = 1;
   driver.PrevSelection = 1;
   page.drawSelected(1);
-  platform::SetCloseMeaning(platform::CloseMeaning::kEsc, false, UnsavedAnswers());
+  SayPage(page);
   input::MouseGetState(mouse);
 
   do {
@@ -111,6 +129,7 @@ void RunPage(const Page& page) {
         page.drawSelected(static_cast<uint8_t>(driver.Selection));
         input::MouseShow();
         driver.PrevSelection = driver.Selection;
+        SayPage(page);
       }
     } while (driver.LastKey != kEscKey && driver.LastKey != platform::kEnterKey &&
              driver.LastKey != page.pageKey && !ButtonDown(mouse));
@@ -125,7 +144,7 @@ void RunPage(const Page& page) {
     }
     if (driver.LastKey == platform::kEnterKey) {
       page.edit(static_cast<uint8_t>(driver.Selection));
-      platform::SetCloseMeaning(platform::CloseMeaning::kEsc, false, UnsavedAnswers());
+      SayPage(page);
     }
   } while (driver.LastKey != kEscKey && driver.LastKey != page.pageKey);
 }
@@ -133,7 +152,7 @@ void RunPage(const Page& page) {
 // The flags are cleared so that the click that opened an edit is not taken again at once; a
 // button still held is read afresh by the next poll and opens the edit again.
 void EndEdit() {
-  platform::SetCloseMeaning(platform::CloseMeaning::kLater, false, UnsavedAnswers());
+  SayNothingYet();
   form::Loop.Mouse.left = 0;
   form::Loop.Mouse.right = 0;
   platform::WaitMilliseconds(kEditPauseMs);
@@ -158,7 +177,7 @@ void EditGeneralRow(uint8_t row) {
     // The age is edited as its digits, so an age not given starts as the text 0.
     BoundedText<255> work = IntToText(answers.age);
     EditLine(work, DigitChars, 2, static_cast<uint8_t>(GeneralRowLine(row)),
-             static_cast<uint8_t>(FieldX(kGeneralAnswerX)));
+             static_cast<uint8_t>(FieldX(kGeneralAnswerX)), PageWordsBeforeAnswer(1, row));
     answers.age = static_cast<uint8_t>(DigitsToInt(work.View()));
   } else if (row == 10) {
     answers.sysopFlag = answers.sysopFlag == 'N' ? 'Y' : 'N';
@@ -172,7 +191,7 @@ void EditGeneralRow(uint8_t row) {
     work.Store(field.View());
     EditLine(work, GeneralRowChars(row), GeneralQuestions.rows[row].maxLength,
              static_cast<uint8_t>(GeneralRowLine(row)),
-             static_cast<uint8_t>(FieldX(kGeneralAnswerX)));
+             static_cast<uint8_t>(FieldX(kGeneralAnswerX)), PageWordsBeforeAnswer(1, row));
     field.Store(work.View());
   }
   EndEdit();
@@ -187,7 +206,7 @@ void EditRoleRow(uint8_t row) {
   BoundedText<255> work{};
   work.Store(answer.View());
   EditLine(work, RoleRowChars(row), Form.ActiveRoleQuestions.rows[row].maxLength,
-           static_cast<uint8_t>(y), static_cast<uint8_t>(x));
+           static_cast<uint8_t>(y), static_cast<uint8_t>(x), PageWordsBeforeAnswer(2, row));
   answer.Store(work.View());
   EndEdit();
 }

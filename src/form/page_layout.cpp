@@ -3,6 +3,7 @@
 #include <string>
 
 #include "form/form_model.h"
+#include "form/page_words.h"
 #include "form/row_geometry.h"
 #include "vga/font.h"
 #include "vga/frame_buffer.h"
@@ -118,9 +119,8 @@ void DrawRoleRowNormal(uint8_t row) {
 void DrawPageFooter(int16_t page) {
   if (page != 1 && page != 2) return;
   vga::DrawRule(176);
-  DrawString(vga::kHeadingWhite, page == 1 ? "PAGE [1 OF 2]" : "PAGE [2 OF 2]", 250, 181);
-  DrawString(vga::kHeadingWhite, page == 1 ? "[PRESS PGUP FOR PAGE 2]" : "[PRESS PGDN FOR PAGE 1]",
-             10, 181);
+  DrawString(vga::kHeadingWhite, PageNumberText(page), 250, 181);
+  DrawString(vga::kHeadingWhite, KeyHintText(page), 10, 181);
 }
 
 }  // namespace form

@@ -1,7 +1,10 @@
 #include "output/closing.h"
 
 #include "console/pipe_code_writer.h"
+#include "form/loop_variables.h"
+#include "form/page_words.h"
 #include "input/mouse.h"
+#include "output/application_file.h"
 #include "output/contacts.h"
 #include "platform/platform.h"
 #include "vga/cloud.h"
@@ -25,6 +28,34 @@ std::string FirstBannerLine() {
   line.append(
       "qu|01o|08r application generator 12|01/|0802|01/|0896 by kestrim|01/|08qu|01o|08r|LN");
   return line;
+}
+
+constexpr std::string_view kSavedLine = "YOUR APPLICATION HAS BEEN SAVED. PRESS ANY KEY TO QUIT";
+
+// Line k of the instructions belongs to group g; a group is said as one paragraph.
+constexpr int kInstructionGroup[14] = {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 3, 3, 3, 4};
+
+// The heading, that the file was saved and its name, then the instructions a paragraph a line.
+std::string InstructionWords(const std::string (&lines)[14]) {
+  std::string words = form::FormHeadingText(form::Loop.ChosenRole);
+  words.append("\n").append(kSavedLine).append("\n");
+  words.append(ApplicationFileName(form::Loop.ChosenRole));
+  for (int k = 1; k <= 13; ++k) {
+    const std::string& line = lines[k];
+    const std::size_t first = line.find_first_not_of(' ');
+    const std::size_t last = line.find_last_not_of(' ');
+    words += k == 1 || kInstructionGroup[k] != kInstructionGroup[k - 1] ? '\n' : ' ';
+    words.append(line, first, last - first + 1);
+  }
+  return words;
+}
+
+// The banner's two lines as the console shows them.
+std::string BannerWords() {
+  std::string words =
+      console::PipeCodeText(FirstBannerLine()) + console::PipeCodeText(CommentsBannerLine());
+  while (!words.empty() && words.back() == '\n') words.pop_back();
+  return words;
 }
 
 }  // namespace
@@ -83,9 +114,10 @@ void ShowSubmissionInstructions() {
   };
   for (int k = 1; k <= 13; ++k) vga::DrawText(vga::kHeadingWhite, lines[k], 10, kInstructionY[k]);
   vga::DrawRule(176);
-  vga::DrawText(vga::kHeadingWhite, "YOUR APPLICATION HAS BEEN SAVED. PRESS ANY KEY TO QUIT", 40,
-                181);
-  platform::SetCloseMeaning(platform::CloseMeaning::kEsc, false, false);
+  vga::DrawText(vga::kHeadingWhite, kSavedLine, 40, 181);
+  const std::string words = InstructionWords(lines);
+  platform::SayScreen(
+      {.close = platform::CloseMeaning::kEsc, .keys = platform::kTakesEnter, .text = words});
   platform::ReadKey();
 }
 
@@ -103,6 +135,9 @@ void ShowFarewell() {
   platform::SetTextMode();
   console::PipeCodeWriter(FirstBannerLine());
   console::PipeCodeWriter(CommentsBannerLine());
+  // Under the banner the screen takes no keys any more.
+  const std::string words = BannerWords();
+  platform::SayScreen({.text = words});
 }
 
 }  // namespace output

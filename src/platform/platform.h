@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace platform {
 
@@ -100,7 +101,7 @@ void MouseDriverSetGraphicsCursor(int16_t hotX, int16_t hotY, const uint16_t mas
 // The BIOS data area's current video mode byte (0x13 in the graphics mode, 3 in text mode).
 uint8_t BiosVideoMode();
 
-// ---- Closing ------------------------------------------------------------------------------
+// ---- Closing, and what a screen says ----------------------------------------------------------
 
 // A window or a browser tab can be closed at any moment, which the PC never could. The program
 // says, whenever it comes to a screen that waits for the applicant, what a close means there:
@@ -111,9 +112,72 @@ enum class CloseMeaning : uint8_t {
   kEnterThenEsc,  // the line editor: keep what was typed, as Enter does, then Esc
   kNothing,       // a question only the applicant can answer: the line stays standing
 };
-// typingText: a line editor is open (a machine without a keyboard shows one). unsavedAnswers:
-// the form holds answers that no save has written yet (a page asks before it is left).
-void SetCloseMeaning(CloseMeaning meaning, bool typingText, bool unsavedAnswers);
+
+// The keys a screen takes, as a set of bits. A machine without a keyboard offers exactly these
+// as buttons, named as the screen names them.
+using ScreenKeys = uint32_t;
+inline constexpr ScreenKeys kTakesEsc = 1u << 0;
+inline constexpr ScreenKeys kTakesY = 1u << 1;
+inline constexpr ScreenKeys kTakesN = 1u << 2;
+inline constexpr ScreenKeys kTakesR = 1u << 3;
+inline constexpr ScreenKeys kTakesUp = 1u << 4;
+inline constexpr ScreenKeys kTakesDown = 1u << 5;
+inline constexpr ScreenKeys kTakesPgUp = 1u << 6;
+inline constexpr ScreenKeys kTakesPgDn = 1u << 7;
+inline constexpr ScreenKeys kTakesHome = 1u << 8;
+inline constexpr ScreenKeys kTakesLeft = 1u << 9;
+inline constexpr ScreenKeys kTakesRight = 1u << 10;
+inline constexpr ScreenKeys kTakesEnd = 1u << 11;
+inline constexpr ScreenKeys kTakesIns = 1u << 12;
+inline constexpr ScreenKeys kTakesDel = 1u << 13;
+inline constexpr ScreenKeys kTakesBackspace = 1u << 14;
+inline constexpr ScreenKeys kTakesEnter = 1u << 15;
+
+// Each key of the set with its name and what it types, in the order a row of buttons shows them.
+struct ScreenKey {
+  ScreenKeys bit;
+  const char* name;
+  bool extended;  // code is a scan code after a 0
+  uint8_t code;
+};
+inline constexpr ScreenKey kScreenKeys[] = {
+    {kTakesEsc, "Esc", false, kEscKey},
+    {kTakesY, "Y", false, 'Y'},
+    {kTakesN, "N", false, 'N'},
+    {kTakesR, "R", false, 'R'},
+    {kTakesUp, "Up", true, kUpKey},
+    {kTakesDown, "Down", true, kDownKey},
+    {kTakesPgUp, "PgUp", true, kPgUpKey},
+    {kTakesPgDn, "PgDn", true, kPgDnKey},
+    {kTakesHome, "Home", true, kHomeKey},
+    {kTakesLeft, "Left", true, kLeftKey},
+    {kTakesRight, "Right", true, kRightKey},
+    {kTakesEnd, "End", true, kEndKey},
+    {kTakesIns, "Ins", true, kInsKey},
+    {kTakesDel, "Del", true, kDelKey},
+    {kTakesBackspace, "Backspace", false, kBackspaceKey},
+    {kTakesEnter, "Enter", false, kEnterKey},
+};
+
+// What the program says about the screen it is on: what a close means there, and, for those
+// who cannot see it or have no keyboard, the keys it takes and what it shows, in words.
+struct ScreenMeaning {
+  CloseMeaning close = CloseMeaning::kLater;
+  // A line editor is open (a machine without a keyboard shows one).
+  bool typingText = false;
+  // The form holds answers that no save has written yet, an answer being typed among them
+  // (a page asks before it is left).
+  bool unsavedAnswers = false;
+  ScreenKeys keys = 0;
+  // The screen's own texts, one line of meaning a line ('\n' between them), code page 437.
+  // Empty between screens (a fade, a pause): what was said last, keys included, still stands.
+  std::string_view text{};
+  // The characters the open line editor's row takes; empty while no editor is open. Typed
+  // text is converted with it (a marked letter the row does not take goes in as its plain
+  // letter where the row takes that).
+  std::string_view typedChars{};
+};
+void SayScreen(const ScreenMeaning& screen);
 
 // ---- Operating system ---------------------------------------------------------------------
 

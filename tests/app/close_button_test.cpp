@@ -47,6 +47,8 @@ TEST(CloseMeaning, TheProgramSaysItAtEachScreen) {
       {"menu", CloseMeaning::kEsc, false, false},
       {"page", CloseMeaning::kEsc, false, false},
       {"editor", CloseMeaning::kEnterThenEsc, true, false},
+      // An answer being typed is not saved yet.
+      {"editor with an answer typed", CloseMeaning::kEnterThenEsc, true, true},
       {"page after the edit", CloseMeaning::kEsc, false, true},
       {"save prompt", CloseMeaning::kNothing, false, true},
   };

@@ -14,27 +14,28 @@ TEST(CloseMeaning, AtOnceAsTheProgramSaidOrKeptForTheNextMeaning) {
   // Until the program says anything a close is kept.
   headless::PressCloseButton();
   EXPECT_TRUE(headless::Closing().pending);
-  platform::SetCloseMeaning(CloseMeaning::kLater, false, false);
+  platform::SayScreen({.close = CloseMeaning::kLater});
   EXPECT_TRUE(headless::Closing().pending);
   EXPECT_FALSE(platform::KeyPressed());
-  platform::SetCloseMeaning(CloseMeaning::kEnterThenEsc, true, true);
+  platform::SayScreen(
+      {.close = CloseMeaning::kEnterThenEsc, .typingText = true, .unsavedAnswers = true});
   EXPECT_FALSE(headless::Closing().pending);
   EXPECT_EQ(platform::ReadKey(), platform::kEnterKey);
   EXPECT_EQ(platform::ReadKey(), platform::kEscKey);
 
   // Each close counts once, at the meaning of its moment.
-  platform::SetCloseMeaning(CloseMeaning::kEsc, false, false);
+  platform::SayScreen({.close = CloseMeaning::kEsc});
   headless::PressCloseButton();
   headless::PressCloseButton();
   EXPECT_EQ(platform::ReadKey(), platform::kEscKey);
   EXPECT_EQ(platform::ReadKey(), platform::kEscKey);
 
   // A question only the applicant answers: nothing is typed, now or later.
-  platform::SetCloseMeaning(CloseMeaning::kNothing, false, true);
+  platform::SayScreen({.close = CloseMeaning::kNothing, .unsavedAnswers = true});
   headless::PressCloseButton();
-  platform::SetCloseMeaning(CloseMeaning::kLater, false, true);
+  platform::SayScreen({.close = CloseMeaning::kLater, .unsavedAnswers = true});
   headless::PressCloseButton();
-  platform::SetCloseMeaning(CloseMeaning::kNothing, false, true);
+  platform::SayScreen({.close = CloseMeaning::kNothing, .unsavedAnswers = true});
   EXPECT_FALSE(headless::Closing().pending);
   EXPECT_FALSE(platform::KeyPressed());
   const headless::CloseView view = headless::Closing();

@@ -67,6 +67,43 @@ TEST(CodePage437, TypedTextBecomesCodePage437AndWhatItLacksIsDropped) {
   EXPECT_EQ(platform::TextToCodePage437("\xC0\xAF"), "");
 }
 
+// A marked letter goes in as its plain letter only where the row refuses it and takes that,
+// in either case (the editor upper-cases); everything else goes in as before.
+TEST(CodePage437, MarkedLettersFoldToPlainOnesWhereTheRowTakesOnlyThose) {
+  constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  constexpr std::string_view kDigits = "1234567890";
+  constexpr std::string_view kAnswer =
+      "1234567890abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ'-.";
+  struct Case {
+    const char* typed;
+    std::string_view row;
+    const char* keys;
+  };
+  const Case cases[] = {
+      {"J\u00E9r\u00F4me M\u00FCller", kLetters, "Jerome Muller"},
+      {"\u00E9\u00E8\u00EA\u00EB\u00C9\u00FC\u00F1\u00E7\u00C7", kLetters, "eeeeEuncC"},
+      {"Stra\u00DFe \u00C6sir \u0152uvre", kLetters, "Strasse AEsir OEuvre"},
+      // Letters the code page lacks, from other Latin scripts.
+      {"\u0141\u00F3d\u017A \u0218tefan Nguy\u1EC5n \u0130stanbul", kLetters,
+       "Lodz Stefan Nguyen Istanbul"},
+      // Signs that phones and word processors type for the plain ones.
+      {"it\u2019s \u201Cok\u201D \u2013 \u2026", kAnswer, "it's ok - ..."},
+      {"a\u00A0b\u3000c", kLetters, "a b c"},
+      {"\uFF21\uFF42\uFF11", kAnswer, "Ab1"},
+      // A row that takes neither keeps the byte as typed (and refuses it itself), and a sign
+      // whose plain spelling it lacks is dropped as before.
+      {"\u00E9", kDigits, "\x82"},
+      {"\u2026\u0141", kDigits, ""},
+      // With no editor open nothing folds: outside the editor a plain letter can be a key of
+      // its own (a typed capital I turns the page).
+      {"\u00E9\u00FC\u00CC", "", "\x82\x81"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    EXPECT_EQ(platform::TextToCodePage437(c.typed, c.row), c.keys);
+  }
+}
+
 TEST(CodePage437, ATerminalWithoutUtf8GetsTheNearestAscii) {
   std::string out;
   const char bytes[] = "\xC4\xB3\xDA\xCD\xBA\x82\x81\xDB\xB0\x01\x1A\xE1 ok\r\n\a\b";

@@ -118,6 +118,19 @@ TEST(SessionRecorder, EachWaitIsOneLineAndLinesThatBelongTogetherAreOne) {
   }
 }
 
+// A script line holds no line break: the paste makes spaces of them anyway.
+TEST(SessionRecorder, APasteIsOneLineAndTheLiftedFingerOneToo) {
+  Kept kept;
+  platform::SessionRecorder recorder{};
+  platform::StartRecording(recorder, {Keep, &kept, true}, "");
+  platform::RecordPaste(recorder, "Zero\r\nKool\tJ\xC3\xA9r\xC3\xB4me\n\xFF!");
+  platform::RecordUnit(recorder, {.kind = Kind::kAway}, nullptr, 0);
+  // A paste of nothing but what no script can say changes nothing: a wait with nothing.
+  platform::RecordPaste(recorder, "\xFF");
+  platform::FinishRecording(recorder);
+  EXPECT_EQ(kept.text, "paste Zero Kool J\xC3\xA9r\xC3\xB4me !\nmouse away\nidle\n");
+}
+
 TEST(SessionRecorder, TheOpenLineIsWrittenAtOnceAndOverWhenItChanges) {
   Kept kept;
   platform::SessionRecorder recorder{};

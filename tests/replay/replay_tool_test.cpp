@@ -39,6 +39,24 @@ int CheckOptions() {
   return dateOk && noMouse ? 0 : 1;
 }
 
+// Says two screens, the second twice, and a pause between them that says nothing new.
+int SaysScreens() {
+  programRan = true;
+  platform::SayScreen({.close = platform::CloseMeaning::kEsc,
+                       .keys = platform::kTakesEsc | platform::kTakesEnter,
+                       .text = "FIRST\nSCREEN \xC4"});
+  platform::ReadKey();
+  platform::SayScreen({});
+  platform::SayScreen({.close = platform::CloseMeaning::kEnterThenEsc,
+                       .typingText = true,
+                       .unsavedAnswers = true,
+                       .keys = platform::kTakesY,
+                       .text = "SECOND"});
+  platform::ReadKey();
+  platform::SayScreen({.keys = platform::kTakesY, .text = "SECOND"});
+  return 0;
+}
+
 int ShowAndWait() {
   platform::SetGraphicsMode();
   platform::ReadKey();
@@ -73,7 +91,7 @@ class ReplayTool : public ::testing::Test {
 };
 
 constexpr const char* kUsage =
-    "usage: quor-appgen-replay [--date YYYY-MM-DD] [--no-mouse] SCRIPT\n"
+    "usage: quor-appgen-replay [--date YYYY-MM-DD] [--no-mouse] [--screen-text FILE] SCRIPT\n"
     "       quor-appgen-replay -h | --help | --version\n";
 
 TEST_F(ReplayTool, BadArgumentsAreRefusedBeforeAnythingRuns) {
@@ -94,6 +112,9 @@ TEST_F(ReplayTool, BadArgumentsAreRefusedBeforeAnythingRuns) {
       {{"--date", "1979-12-31", "s"}, "'1979-12-31' is not a date"},
       {{"--date", "2024-01-01", "--date", "2024-01-02", "s"}, "--date given twice"},
       {{"--no-mouse", "--no-mouse", "s"}, "--no-mouse given twice"},
+      {{"s", "--screen-text"}, "--screen-text needs a FILE"},
+      {{"--screen-text=", "s"}, "--screen-text needs a FILE"},
+      {{"--screen-text", "a", "--screen-text", "b", "s"}, "--screen-text given twice"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -120,6 +141,23 @@ TEST_F(ReplayTool, HelpPrintsUsageAndSucceeds) {
     EXPECT_EQ(run.errors, "");
     EXPECT_FALSE(programRan);
   }
+}
+
+// Asked for, what the program says goes to its own file; standard output stays the console's
+// and standard error ends with the summary.
+TEST_F(ReplayTool, ScreenTextGoesToTheFileAskedFor) {
+  WriteWholeFile("s", "key a\nkey b\n");
+  ToolRun run = Run({"--screen-text", "said.txt", "s"}, SaysScreens);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.errors, "replay: frames=0 waited_ms=0 left=0\n");
+  EXPECT_EQ(ReadWholeFile("said.txt"),
+            "[esc] Esc Enter\nFIRST\nSCREEN \u2500\n\n"
+            "[enter-then-esc, typing, unsaved] Y\nSECOND\n\n");
+
+  run = Run({"--screen-text=no/such/dir/said.txt", "s"}, SaysScreens);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.errors, "no/such/dir/said.txt: cannot write: No such file or directory\n");
 }
 
 TEST_F(ReplayTool, AScriptThatCannotBeReadNamesItsLine) {

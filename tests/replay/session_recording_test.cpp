@@ -42,12 +42,15 @@ struct Item {
     kMove,
     kButton,
     kClose,
+    kPaste,
+    kAway,
   } kind;
   int n = 0;
   BiosKeystroke key{};
   int x = 0, y = 0;
   bool down = false;
   std::function<void()> expect{};
+  std::string text{};
 };
 
 Item Wait() {
@@ -82,6 +85,13 @@ Item Release() {
 }
 Item Close() {
   return {Item::kClose};
+}
+Item Paste(std::string text) {
+  return {.kind = Item::kPaste, .text = std::move(text)};
+}
+// A finger lifts off the picture.
+Item Away() {
+  return {Item::kAway};
 }
 
 using Items = std::vector<Item>;
@@ -208,6 +218,10 @@ class Feeder {
         platform::DeviceButton(0, item.down);
       } else if (item.kind == Item::kClose) {
         platform::DeviceClose();
+      } else if (item.kind == Item::kPaste) {
+        platform::PasteText(item.text);
+      } else if (item.kind == Item::kAway) {
+        platform::PointerAway();
       } else {
         return;
       }
@@ -334,6 +348,18 @@ TEST(SessionRecording, WhatCameWhileTheProgramWaitedReplaysWaitForWait) {
        ToThePage() + Items{Wait(), Move(150, 32), Press(), Release()} + Typed("zed") +
            Items{Wait(), kEnter} + SaveAndEnd(),
        "ARTIST.app", "press left\nidle\nrelease left"},
+      // The paste reaches the editor at a wait and goes in a key at a time from there.
+      {"a paste into the editor, lines and all",
+       ToThePage() + Items{Wait(), kEnter, Wait(), Paste("ne\r\non\tx"), Wait(), kEnter} +
+           SaveAndEnd(),
+       "ARTIST.app", "paste ne on x"},
+      // A tap: the press and the release where the finger was, then the pointer off the picture.
+      {"a tap on a row",
+       ToThePage() +
+           Items{Wait(), Move(150, 41), Press(), Release(), Away(),
+                 Expect([] { EXPECT_TRUE(Typing()); }), Wait(), Key('q'), Wait(), kEnter} +
+           SaveAndEnd(),
+       "ARTIST.app", "mouse away"},
       {"the close button on a page, then in the editor",
        ToThePage() + Items{Wait(), Close(), Wait(), kEsc, Wait(), kEnter} + Typed("x") +
            Items{Wait(), Close(), Wait(), Key('y'), Wait(), kEnter},
@@ -478,8 +504,9 @@ TEST(SessionRecording, ThePointerWhileTheProgramIsBusyAndAHeldButton) {
   for (const Case& c : cases) ExpectReplaysTheSession(c);
 }
 
-// Sessions made up at random from a fixed seed: keys, moves, clicks, a held button and the close
-// button, at waits, at requests and in pauses, wherever the program happens to be.
+// Sessions made up at random from a fixed seed: keys, moves, clicks, a held button, pastes, a
+// lifted finger and the close button, at waits, at requests and in pauses, wherever the program
+// happens to be.
 TEST(SessionRecording, SessionsMadeUpAtRandomReplayExactly) {
   const Item keys[] = {kEnter,
                        kEnter,
@@ -523,9 +550,11 @@ TEST(SessionRecording, SessionsMadeUpAtRandomReplayExactly) {
         } else if (what < 16) {
           // Mostly onto the rows' answers, where a click edits.
           items.push_back(Move(below(2) == 0 ? 150 : below(320), 20 + below(170)));
-        } else if (what < 19) {
+        } else if (what < 18) {
           down = !down;
           items.push_back(down ? Press() : Release());
+        } else if (what < 19) {
+          items.push_back(below(2) == 0 ? Paste("J\u00E9r\u00F4me 9\r\n-x") : Away());
         } else {
           items.push_back(Close());
         }

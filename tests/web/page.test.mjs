@@ -71,8 +71,10 @@ async function playBoth(commands, options = {}) {
   page.on('request', (request) => requests.push(request.url()));
   // The page loaded before the handler was there; its files count too.
   requests.push(...(await page.evaluate(() => performance.getEntriesByType('resource').map((e) => e.name))));
+  await waitForWait(page);
+  const boxAtStart = await canvasBox(page);
   const shots = await playScript(page, commands);
-  return { expected, context, page, errors, shots, downloads, requests };
+  return { expected, context, page, errors, shots, downloads, requests, boxAtStart };
 }
 
 // The page's downloads as they come. The browser reports a download on its own time, after the
@@ -179,6 +181,8 @@ describe('whole applications', { timeout: 5 * TIMEOUT }, () => {
 
       await assertOneDownload(run.page, run.downloads, 'CODER.app', run.expected.files['CODER.app']);
       assert.equal(await run.page.locator("#screen-keys").isVisible(), false);
+      // The link came and the picture kept its place and size.
+      assert.deepEqual(await canvasBox(run.page), run.boxAtStart);
       const link = run.page.locator('#download-again');
       assert.equal(await link.textContent(), 'Download CODER.app again');
       assert.equal(await link.isVisible(), true);
@@ -335,6 +339,11 @@ describe('saving', { timeout: 2 * TIMEOUT }, () => {
       const shots = await playScript(page, [...start, { kind: 'shot', name: 'cannot-save.png' }]);
       assert.equal(pictureDifference(shots['cannot-save.png'], failed.shots['cannot-save.png']), null);
       assert.equal((await status(page)).saves, 0);
+      // The failed-save line takes R, N and Esc, and its reason is said.
+      assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll('#screen-keys button')]
+        .filter((b) => !b.hidden).map((b) => b.textContent)), ['Esc', 'N', 'R']);
+      assert.equal(await page.evaluate(() => document.getElementById('said').lastElementChild.textContent),
+                   'The browser refused the download');
       assert.equal(await page.locator('#download-again').isVisible(), false);
 
       await page.evaluate(() => { URL.createObjectURL = window.createObjectURLBefore; });
@@ -427,19 +436,26 @@ describe('the page', { timeout: 3 * TIMEOUT }, () => {
     const { context, page } = await openPage(browser, url, { query: { date: DATE } });
     try {
       await waitForWait(page);
-      assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
+      // The keyboard's target over the picture, named for what it is.
+      assert.deepEqual(await page.evaluate(() => [document.activeElement.id,
+                                                  document.activeElement.getAttribute('role')]),
+                       ['keyboard', 'application']);
       await page.evaluate(() => {
         window.keptFromBrowser = [];
         window.addEventListener('keydown', (e) => window.keptFromBrowser.push([e.key, e.defaultPrevented]));
       });
-      const kept = ['ArrowDown', 'ArrowUp', 'PageDown', 'PageUp', 'Home', 'End', 'Space', 'Tab',
-                    'Backspace', 'Shift+Tab', 'Slash', 'Quote', 'Delete', 'Insert'];
+      const kept = ['ArrowDown', 'ArrowUp', 'PageDown', 'PageUp', 'Home', 'End', 'Tab',
+                    'Backspace', 'Shift+Tab', 'Delete', 'Insert'];
+      // Typed characters reach the program as the text the target would take, which it keeps.
+      const typed = ['Space', 'Slash', 'Quote'];
       const left = ['Control+f', 'Alt+ArrowLeft', 'Meta+ArrowLeft', 'F5', 'F12', 'Control+Shift+i'];
-      for (const key of [...kept, ...left]) await page.keyboard.press(key);
+      for (const key of [...kept, ...typed, ...left]) await page.keyboard.press(key);
       const seen = await page.evaluate(() => window.keptFromBrowser);
       assert.deepEqual(seen.filter(([key]) => !['Control', 'Shift', 'Alt', 'Meta'].includes(key))
                            .map(([, prevented]) => prevented),
-                       [...kept.map(() => true), ...left.map(() => false)]);
+                       [...kept.map(() => true), ...typed.map(() => false), ...left.map(() => false)]);
+      assert.equal(await page.evaluate(() => document.getElementById('keyboard').textContent), '\u00a0');
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'keyboard');
     } finally {
       await context.close();
     }
@@ -459,12 +475,17 @@ describe('the page', { timeout: 3 * TIMEOUT }, () => {
           return { box: { width: box.width, height: box.height }, stage: { width: stage.width, height: stage.height },
                    rendering: style.imageRendering, cursor: style.cursor,
                    background: getComputedStyle(document.body).backgroundColor,
-                   smallPrint: document.getElementById('below').getBoundingClientRect().height };
+                   smallPrint: document.getElementById('below').getBoundingClientRect().height,
+                   helpCut: (() => { const help = document.getElementById('help');
+                                     return help.scrollWidth > help.clientWidth + 1 ||
+                                            help.getBoundingClientRect().bottom > innerHeight; })() };
         });
         assert.ok(Math.abs(look.box.width * 3 - look.box.height * 4) <= 4, JSON.stringify(look));
         assert.ok(Math.abs(look.box.width - look.stage.width) < 1 ||
                   Math.abs(look.box.height - look.stage.height) < 1, JSON.stringify(look));
-        assert.ok(look.smallPrint < 60, JSON.stringify(look));
+        // The help line wraps on a narrow screen rather than being cut.
+        assert.ok(look.smallPrint < (width >= 900 ? 60 : 120), JSON.stringify(look));
+        assert.equal(look.helpCut, false, JSON.stringify(look));
         assert.equal(look.rendering, 'pixelated');
         assert.equal(look.cursor, 'none');
         assert.equal(look.background, 'rgb(0, 0, 0)');
@@ -500,8 +521,8 @@ describe('the page', { timeout: 3 * TIMEOUT }, () => {
     }
   });
 
-  // In a 1280x800 window the canvas covers 1024x768 screen pixels: a Screen pixel is 3.2 of them
-  // wide and 3.84 tall. Sharp, each covers as much as the next within a quarter of a screen
+  // In a 1280x800 window the canvas covers about 1000x750 screen pixels: a Screen pixel is about
+  // 3.1 of them wide and 3.75 tall, no whole number either way. Sharp, each covers as much as the next within a quarter of a screen
   // pixel, between two of them one screen pixel at most is a blend of both, and the middle of
   // each shows its colour exactly; nearest, the old look, shows only the Screen's colours, in
   // blocks of two sizes a whole screen pixel apart.
@@ -518,19 +539,21 @@ describe('the page', { timeout: 3 * TIMEOUT }, () => {
           const box = element.getBoundingClientRect();
           return { x: Math.round(box.left), y: Math.round(box.top), width: element.width, height: element.height };
         });
-        assert.deepEqual([canvas.width, canvas.height], [1024, 768], `${scaling}: ${JSON.stringify(canvas)}`);
+        const wide = canvas.width / WIDTH, tall = canvas.height / HEIGHT;
+        assert.ok(canvas.width > 3 * WIDTH && canvas.height > 3 * HEIGHT && !Number.isInteger(wide) &&
+                  !Number.isInteger(tall), `${scaling}: ${JSON.stringify(canvas)}`);
         const shown = decodePng(await page.screenshot());
         let wrongMiddles = 0;
         for (let y = 0; y < HEIGHT; ++y) {
           for (let x = 0; x < WIDTH; ++x) {
-            const i = ((canvas.y + Math.floor((y + 0.5) * 3.84)) * shown.width + canvas.x + Math.floor((x + 0.5) * 3.2)) * 4;
+            const i = ((canvas.y + Math.floor((y + 0.5) * tall)) * shown.width + canvas.x + Math.floor((x + 0.5) * wide)) * 4;
             const j = (y * WIDTH + x) * 4;
             if (shown.rgba.compare(expected.shots['menu.png'], j, j + 3, i, i + 3) !== 0) ++wrongMiddles;
           }
         }
         assert.equal(wrongMiddles, 0, scaling);
         for (const across of [false, true]) {
-          const size = across ? 3.84 : 3.2;
+          const size = across ? tall : wide;
           const found = measureEvenness(shown, canvas, expected.shots['menu.png'], across);
           const what = `${scaling}, ${across ? 'down the columns' : 'along the rows'}: ${JSON.stringify(found)}`;
           assert.equal(found.unexplained, 0, what);
@@ -583,9 +606,9 @@ describe('the page', { timeout: 3 * TIMEOUT }, () => {
   test('touch: a tap is a left click where it lands, and the on-screen keys are keys', async () => {
     const commands = [
       { kind: 'shot', name: 'menu.png' },
-      { kind: 'mouse', x: 150, y: 112 }, { kind: 'click', button: 'left' },
+      { kind: 'mouse', x: 150, y: 112 }, { kind: 'click', button: 'left' }, { kind: 'away' },
       { kind: 'shot', name: 'form.png' },
-      { kind: 'mouse', x: 150, y: 31 }, { kind: 'click', button: 'left' },
+      { kind: 'mouse', x: 150, y: 31 }, { kind: 'click', button: 'left' }, { kind: 'away' },
       { kind: 'key', key: 'Enter' },
       { kind: 'key', key: 'PgUp' },
       { kind: 'shot', name: 'second-page.png' },
@@ -598,16 +621,22 @@ describe('the page', { timeout: 3 * TIMEOUT }, () => {
       await waitForWait(page);
       const box = await canvasBox(page);
       const screenKey = (name) => act(page, () => page.tap(`#screen-keys [data-key="${name}"]`));
+      const shownKeys = () => page.evaluate(() => [...document.querySelectorAll('#screen-keys button')]
+        .filter((b) => b.checkVisibility()).map((b) => b.textContent));
       const shots = {};
       shots['menu.png'] = await readCanvas(page);
       await tapPixel(page, box, 150, 112);
       assert.equal(await page.locator('#screen-keys').isVisible(), true);
       shots['form.png'] = await readCanvas(page);
+      assert.deepEqual(await shownKeys(), ['Esc', 'Up', 'Down', 'PgUp', 'Enter']);
       await tapPixel(page, box, 150, 31);
+      assert.deepEqual(await shownKeys(),
+                       ['Esc', 'Home', 'Left', 'Right', 'End', 'Ins', 'Del', 'Backspace', 'Enter']);
       await screenKey('Enter');
-      await screenKey('PageUp');
+      await screenKey('PgUp');
       shots['second-page.png'] = await readCanvas(page);
-      await screenKey('Escape');
+      await screenKey('Esc');
+      assert.deepEqual(await shownKeys(), ['Esc', 'Y', 'N']);
       shots['save-prompt.png'] = await readCanvas(page);
       assertSamePictures(shots, expected.shots);
       assert.deepEqual(errors, []);
@@ -705,7 +734,7 @@ describe('in the background', { timeout: 2 * TIMEOUT }, () => {
 
 describe('the program\'s states', { timeout: 2 * TIMEOUT }, () => {
   test('touch: the system\'s keyboard types while an answer is edited', async () => {
-    const commands = parseScript('mouse 150 112\nclick left\nmouse 150 31\nclick left\n' +
+    const commands = parseScript('mouse 150 112\nclick left\nmouse away\nmouse 150 31\nclick left\nmouse away\n' +
                                  'type zero kool\nkey Enter\nshot answered.png\nkey Esc\n');
     const expected = replay(commands, { date: DATE });
     const { context, page, errors } = await openTouchPage(browser, url, { date: DATE });
@@ -716,11 +745,11 @@ describe('the program\'s states', { timeout: 2 * TIMEOUT }, () => {
       assert.equal((await status(page)).typingText, false);
       await tapPixel(page, box, 150, 31);
       assert.equal((await status(page)).typingText, true);
-      assert.equal(await page.evaluate(() => document.activeElement.id), 'typing');
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'keyboard');
       await act(page, () => page.keyboard.insertText('zero kool'));
       await act(page, () => page.tap('#screen-keys [data-key="Enter"]'));
       assert.equal((await status(page)).typingText, false);
-      assert.notEqual(await page.evaluate(() => document.activeElement.id), 'typing');
+      assert.notEqual(await page.evaluate(() => document.activeElement.id), 'keyboard');
       assert.equal(pictureDifference(await readCanvas(page), expected.shots['answered.png']), null);
       assert.deepEqual(errors, []);
     } finally {

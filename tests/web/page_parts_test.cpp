@@ -24,6 +24,7 @@ constexpr web::KeyModifiers kCtrl{true, false, false};
 constexpr web::KeyModifiers kAlt{false, true, false};
 constexpr web::KeyModifiers kMeta{false, false, true};
 constexpr web::KeyModifiers kAltGr{true, true, false};
+constexpr web::KeyModifiers kShift{false, false, false, true};
 
 TEST(PageKeys, NamesTypeTheWindowsBytes) {
   const KeyCase cases[] = {
@@ -50,6 +51,11 @@ TEST(PageKeys, NamesTypeTheWindowsBytes) {
       {"Z", kCtrl, PageKey::kCharacter, 26, false},
       {"Enter", kCtrl, PageKey::kCharacter, platform::kEnterKey, false},
       {"1", kCtrl, PageKey::kNone, 0, false},
+      // the paste keys type nothing: the browser's paste brings their text
+      {"v", kCtrl, PageKey::kNone, 0, false},
+      {"V", kCtrl, PageKey::kNone, 0, false},
+      {"Insert", kShift, PageKey::kNone, 0, false},
+      {"Insert", kCtrl, PageKey::kExtended, platform::kInsKey, false},
       // typed characters go through code page 437
       {"a", kPlain, PageKey::kText, 0, true},
       {" ", kPlain, PageKey::kText, 0, true},
@@ -113,10 +119,7 @@ TEST(PageTextScreen, PageTextHasTheVgaColoursBlinkAndEscapedCharacters) {
   web::WriteTeletype(screen, "<\xC4&", 3);
   const std::string html = web::TextScreenHtml(screen);
   EXPECT_EQ(
-      html.rfind("<span style=\"color:#AA5500;background:#000000\" class=\"blink\">&lt;\u2500&amp;"
-                 "</span><span style=\"color:#AAAAAA;background:#000000\">",
-                 0),
-      0u)
+      html.rfind("<span class=\"f6 b0 blink\">&lt;\u2500&amp;</span><span class=\"f7 b0\">", 0), 0u)
       << html.substr(0, 200);
   int lines = 1;
   for (const char c : html) lines += c == '\n';
@@ -128,6 +131,10 @@ TEST(PageTextScreen, PageTextHasTheVgaColoursBlinkAndEscapedCharacters) {
   for (uint8_t colour = 0; colour < 16; ++colour) {
     EXPECT_EQ(web::TextColourHex(colour), expected[colour]) << int{colour};
   }
+  const std::string rules = web::TextColourRules();
+  EXPECT_NE(rules.find(".f6{color:#AA5500}\n"), std::string::npos) << rules;
+  EXPECT_NE(rules.find(".b0{background:#000000}\n"), std::string::npos) << rules;
+  EXPECT_EQ(rules.find(".b8"), std::string::npos) << rules;
 }
 
 }  // namespace

@@ -9,7 +9,9 @@ import { fileURLToPath } from 'node:url';
 const TYPES = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
   '.wasm': 'application/wasm',
+  '.svg': 'image/svg+xml',
   '.png': 'image/png',
   '.ico': 'image/x-icon',
   '.gz': 'application/gzip',
@@ -37,7 +39,8 @@ async function readIfThere(file) {
 }
 
 // Serves the files under `root`; port 0 picks a free one. Resolves to { server, url }.
-export async function startServer(root, port = 0) {
+// extraHeaders: more response headers for every file, such as a Content-Security-Policy.
+export async function startServer(root, port = 0, extraHeaders = {}) {
   const base = path.resolve(root);
   const server = http.createServer(async (request, response) => {
     try {
@@ -49,6 +52,7 @@ export async function startServer(root, port = 0) {
         'content-type': TYPES[path.extname(file)] || 'application/octet-stream',
         'cache-control': 'no-cache',
         vary: 'accept-encoding',
+        ...extraHeaders,
       };
       let body = await fs.readFile(file);
       const gzipped = acceptsGzip(request.headers['accept-encoding']) && !file.endsWith('.gz')

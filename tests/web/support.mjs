@@ -56,11 +56,62 @@ export async function launchBrowser(extraArgs = []) {
   return chromium.launch({ executablePath: findChromium(), headless: true, args });
 }
 
-export async function serveSite() {
+// headers: more response headers for every file (a Content-Security-Policy).
+export async function serveSite(headers = {}) {
   if (!fs.existsSync(path.join(SITE, 'index.html'))) {
     throw new Error(`${SITE} has no page (scripts/build-web)`);
   }
-  return startServer(SITE);
+  return startServer(SITE, 0, headers);
+}
+
+// The page in one file, beside the site.
+export const ONE_FILE = path.join(SITE, '..', 'quor-appgen.html');
+
+// The live region's lines as the accessibility tree gives them to a screen reader.
+export async function liveRegionLines(page) {
+  const cdp = await page.context().newCDPSession(page);
+  try {
+    const { nodes } = await cdp.send('Accessibility.getFullAXTree');
+    const byId = new Map(nodes.map((n) => [n.nodeId, n]));
+    const region = nodes.find((n) => (n.properties || []).some(
+      (p) => p.name === 'live' && p.value.value === 'polite'));
+    if (!region) return null;
+    const text = (node) => node.role?.value === 'StaticText' ? node.name.value
+      : (node.childIds || []).map((id) => text(byId.get(id))).join('');
+    return (region.childIds || []).map((id) => text(byId.get(id)));
+  } finally {
+    await cdp.detach();
+  }
+}
+
+// What the focused element is to a screen reader: its role and name.
+export async function focusedForScreenReaders(page) {
+  const cdp = await page.context().newCDPSession(page);
+  try {
+    const { nodes } = await cdp.send('Accessibility.getFullAXTree');
+    const focused = nodes.filter((n) => n.role?.value !== 'RootWebArea' && (n.properties || []).some(
+      (p) => p.name === 'focused' && p.value.value === true)).at(-1);
+    return focused ? { role: focused.role?.value, name: focused.name?.value } : null;
+  } finally {
+    await cdp.detach();
+  }
+}
+
+// Collects the live region's whole text each time it changes, from the page's start.
+export function recordLiveRegion(context) {
+  return context.addInitScript(() => {
+    window.heard = [];
+    const start = () => {
+      const region = document.getElementById('said');
+      if (!region) return;
+      new MutationObserver(() => {
+        const lines = [...region.children].map((p) => p.textContent);
+        const last = window.heard.at(-1);
+        if (!last || last.join('\n') !== lines.join('\n')) window.heard.push(lines);
+      }).observe(region, { childList: true, subtree: true, characterData: true });
+    };
+    document.addEventListener('DOMContentLoaded', start);
+  });
 }
 
 export { stopServer };
@@ -72,6 +123,7 @@ export async function openPage(browser, url, { query = {}, context = {}, init = 
   const browserContext = await browser.newContext({
     viewport: { width: 960, height: 800 },
     acceptDownloads: true,
+    permissions: ['clipboard-read', 'clipboard-write'],
     ...context,
   });
   if (init) await browserContext.addInitScript(init);
@@ -158,6 +210,12 @@ export async function readCanvas(page) {
   return Buffer.from(base64, 'base64');
 }
 
+// Pastes the text as the system's clipboard gives it with Ctrl+V, into whatever has the focus.
+export async function pasteText(page, text) {
+  await page.evaluate((t) => navigator.clipboard.writeText(t), text);
+  await page.keyboard.press('Control+v');
+}
+
 // ---- Replay scripts ---------------------------------------------------------------------------
 
 const DOM_KEYS = {
@@ -188,9 +246,13 @@ export function parseScript(text) {
       commands.push({ kind: 'key', key: rest });
     } else if (word === 'keys') {
       commands.push({ kind: 'keys', keys: rest.split(/\s+/) });
+    } else if (word === 'mouse' && rest.trim() === 'away') {
+      commands.push({ kind: 'away' });
     } else if (word === 'mouse') {
       const [x, y] = rest.split(/\s+/).map(Number);
       commands.push({ kind: 'mouse', x, y });
+    } else if (word === 'paste') {
+      commands.push({ kind: 'paste', text: rest });
     } else if (word === 'press' || word === 'release' || word === 'click') {
       commands.push({ kind: word, button: BUTTONS[rest.trim()] });
     } else if (word === 'shot') {
@@ -210,6 +272,8 @@ export function scriptText(commands) {
       case 'key': return c.key === ' ' ? 'key Space' : `key ${c.key}`;
       case 'keys': return `keys ${c.keys.join(' ')}`;
       case 'mouse': return `mouse ${c.x} ${c.y}`;
+      case 'away': return 'mouse away';
+      case 'paste': return `paste ${c.text}`;
       case 'shot': return `shot ${c.name}`;
       case 'close': return 'close';
       default: return `${c.kind} ${c.button}`;
@@ -259,6 +323,9 @@ export async function playScript(page, commands, shots = {}) {
         await page.mouse.down({ button: command.button });
         await page.mouse.up({ button: command.button });
         break;
+      case 'paste':
+        await pasteText(page, command.text);
+        break;
       default:
         throw new Error(`the page has no ${command.kind}`);
     }
@@ -270,13 +337,26 @@ export async function playScript(page, commands, shots = {}) {
 // the program wrote, its console output and exit status.
 // prepare(dir) may put things in the directory first. script: a script's text to run as it is,
 // with the date it names, in place of the commands, which then only name its shots.
-export function replay(commands, { date = '1996-12-02', prepare = null, script = null } = {}) {
+// With screenText, `screens` holds what the program said at each change of its screen:
+// { header, lines } as --screen-text writes them.
+export function replay(commands,
+                       { date = '1996-12-02', prepare = null, screenText = false, script = null } = {}) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quor-web-replay-'));
   try {
     if (prepare) prepare(dir);
     fs.writeFileSync(path.join(dir, 'run.script'), script ?? scriptText(commands));
-    const args = script === null ? ['--date', date, 'run.script'] : ['run.script'];
+    const saidFile = path.join(os.tmpdir(), path.basename(dir) + '.said');
+    const args = [...(script === null ? ['--date', date] : []),
+                  ...(screenText ? ['--screen-text', saidFile] : []), 'run.script'];
     const run = spawnSync(REPLAY, args, { cwd: dir });
+    let screens = null;
+    if (screenText) {
+      screens = fs.readFileSync(saidFile, 'utf8').split('\n\n').filter((b) => b).map((block) => {
+        const [header, ...lines] = block.split('\n');
+        return { header, lines };
+      });
+      fs.rmSync(saidFile, { force: true });
+    }
     if (run.error) throw new Error(`${REPLAY}: ${run.error.message} (cmake --build --preset default)`);
     const shots = {};
     const files = {};
@@ -290,7 +370,7 @@ export function replay(commands, { date = '1996-12-02', prepare = null, script =
       }
     }
     return { status: run.status, stdout: run.stdout.toString(), stderr: run.stderr.toString(),
-             shots, files };
+             shots, files, screens };
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
   }

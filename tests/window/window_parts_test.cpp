@@ -90,6 +90,16 @@ TEST(WindowKeys, AltEnterSwitchesFullscreenInsteadOfTypingEnter) {
   EXPECT_FALSE(sdl::IsFullscreenToggle(SDLK_a, KMOD_LALT));
 }
 
+TEST(WindowKeys, CtrlVAndShiftInsertPaste) {
+  EXPECT_TRUE(sdl::IsPasteKey(SDLK_v, KMOD_LCTRL));
+  EXPECT_TRUE(sdl::IsPasteKey(SDLK_v, KMOD_RCTRL | KMOD_NUM));
+  EXPECT_TRUE(sdl::IsPasteKey(SDLK_INSERT, KMOD_LSHIFT));
+  EXPECT_FALSE(sdl::IsPasteKey(SDLK_v, KMOD_NONE));
+  EXPECT_FALSE(sdl::IsPasteKey(SDLK_INSERT, KMOD_NONE));          // Ins: insert or overwrite
+  EXPECT_FALSE(sdl::IsPasteKey(SDLK_v, KMOD_LCTRL | KMOD_RALT));  // AltGr types
+  EXPECT_FALSE(sdl::IsPasteKey(SDLK_c, KMOD_LCTRL));
+}
+
 TEST(WindowLetterbox, PictureKeepsFourToThreeBetweenBlackBars) {
   struct Case {
     int width, height;

@@ -1031,6 +1031,45 @@ TEST_F(WindowTest, TheWindowIsShownWhenTheWindowManagerLosesTheFirstRequest) {
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
+// Typed text comes through the one conversion the page uses too: a letter with a mark that the
+// row does not take goes in as its plain letter.
+TEST_F(WindowTest, MarkedLettersAreTypedAsTheirPlainLetters) {
+  StartProgram();
+  ASSERT_FALSE(HasFatalFailure());
+  Perform({OntoThePicture(), Idle(), Key("Return", "Enter"), Idle(), Key("Return", "Enter"), Idle(),
+           Type("J\u00E9r\u00F4me M\u00FCller"), Idle(), Key("Return", "Enter"), Idle(),
+           Key("Escape", "Esc"), Idle(), Key("y", "y"), Idle(), Key("Return", "Enter")});
+  ASSERT_FALSE(HasFatalFailure());
+  ExpectEndedByItself();
+  EXPECT_NE(ReadWholeFile(windowDir_ / "ARTIST.app").find("handle         - JEROME MULLER\r\n"),
+            std::string::npos);
+}
+
+// The clipboard goes into the open editor as if typed, with Ctrl+V and Shift+Insert alike, all
+// of it although it is longer than the keyboard buffer; elsewhere a paste does nothing.
+TEST_F(WindowTest, CtrlVAndShiftInsertPasteIntoTheOpenEditor) {
+  StartProgram();
+  ASSERT_FALSE(HasFatalFailure());
+  const auto copy = [this](const std::string& text) {
+    ASSERT_EQ(RunCommand({QUOR_X_HELPER, "clipboard", text}, env_), 0);
+  };
+  Perform({OntoThePicture(), Idle(), Key("Return", "Enter"), Idle()});
+  copy("NOWHERE");
+  Perform({Key("ctrl+v", "Enter"), Idle(), Key("Return", "Enter"), Idle()});
+  copy("zero kool of the mighty quor crew");
+  Perform({Key("ctrl+v", "Enter"), Idle(), Key("Return", "Enter"), Idle(), Key("Down", "Down"),
+           Idle(), Key("Down", "Down"), Idle(), Key("Return", "Enter"), Idle()});
+  copy("J\u00F6rg\nSmith");
+  Perform({Key("shift+Insert", "Enter"), Idle(), Key("Return", "Enter"), Idle(),
+           Key("Escape", "Esc"), Idle(), Key("y", "y"), Idle(), Key("Return", "Enter")});
+  ASSERT_FALSE(HasFatalFailure());
+  ExpectEndedByItself();
+  const std::string file = ReadWholeFile(windowDir_ / "ARTIST.app");
+  EXPECT_NE(file.find("handle         - ZERO KOOL OF THE MIGHTY QUOR CREW\r\n"), std::string::npos)
+      << file;
+  EXPECT_NE(file.find("real name      - JORG SMITH\r\n"), std::string::npos) << file;
+}
+
 // The program's own pointer moves (function 4) never move the desktop's pointer, and while the
 // desktop pointer is off the picture the arrow is not drawn; the driver keeps its position.
 TEST_F(WindowTest, TheArrowIsOnlyDrawnWhileTheDesktopPointerIsOnThePicture) {

@@ -23,6 +23,10 @@
 //   quor-x-helper lossy-wm
 //       is a window manager that loses each window's first request to be shown, as one that
 //       is still starting may; it runs until it is killed;
+//   quor-x-helper clipboard TEXT
+//       puts TEXT on the clipboard as a desktop's copy does, and returns once it is there; a
+//       child keeps it there, answering whoever pastes, until another copy takes its place or
+//       a minute has passed;
 //   quor-x-helper repeat-rate DELAY_MS INTERVAL_MS
 //       sets the server's key repeat, so that a key held through XTEST repeats as fast as a
 //       test wants it to; the server keeps it while any client is connected (or for good with
@@ -40,7 +44,9 @@
 #include <sys/shm.h>
 #endif
 
+#include <fcntl.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -438,6 +444,62 @@ int RepeatRate(Display* display, const char* delayText, const char* intervalText
 
 }  // namespace
 
+// Owns the CLIPBOARD selection with the text and answers requests for it as UTF8_STRING (or
+// STRING, TEXT) and TARGETS.
+int Clipboard(Display* display, const std::string& text) {
+  const Window owner =
+      XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+  const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+  const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  const Atom targets = XInternAtom(display, "TARGETS", False);
+  const Atom textAtom = XInternAtom(display, "TEXT", False);
+  XSetSelectionOwner(display, clipboard, owner, CurrentTime);
+  if (XGetSelectionOwner(display, clipboard) != owner) {
+    std::fprintf(stderr, "quor-x-helper: cannot own the clipboard\n");
+    return 1;
+  }
+  XSync(display, False);
+  if (fork() != 0) _exit(0);
+  // Whoever ran the helper waits for its output to end, not for this child.
+  const int nowhere = open("/dev/null", O_RDWR);
+  for (int fd = 0; fd <= 2; ++fd) dup2(nowhere, fd);
+  const double until = Now() + 60;
+  while (Now() < until) {
+    if (XPending(display) == 0) {
+      PauseMs(10);
+      continue;
+    }
+    XEvent event;
+    XNextEvent(display, &event);
+    if (event.type == SelectionClear) return 0;
+    if (event.type != SelectionRequest) continue;
+    const XSelectionRequestEvent& request = event.xselectionrequest;
+    XSelectionEvent answer{};
+    answer.type = SelectionNotify;
+    answer.requestor = request.requestor;
+    answer.selection = request.selection;
+    answer.target = request.target;
+    answer.time = request.time;
+    answer.property = None;
+    const Atom property = request.property != None ? request.property : request.target;
+    if (request.target == targets) {
+      const Atom offered[] = {targets, utf8, XA_STRING, textAtom};
+      XChangeProperty(display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(offered), 4);
+      answer.property = property;
+    } else if (request.target == utf8 || request.target == XA_STRING ||
+               request.target == textAtom) {
+      XChangeProperty(display, request.requestor, property, request.target, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(text.data()),
+                      static_cast<int>(text.size()));
+      answer.property = property;
+    }
+    XSendEvent(display, request.requestor, False, 0, reinterpret_cast<XEvent*>(&answer));
+    XFlush(display);
+  }
+  return 0;
+}
+
 int main(int argc, char** argv) {
   const bool lossy = argc == 2 && std::string(argv[1]) == "lossy-wm";
   const bool idle = argc == 2 && std::string(argv[1]) == "idle";
@@ -449,7 +511,8 @@ int main(int argc, char** argv) {
                  "       quor-x-helper idle\n"
                  "       quor-x-helper wait-wm SECONDS\n"
                  "       quor-x-helper lossy-wm\n"
-                 "       quor-x-helper repeat-rate DELAY_MS INTERVAL_MS\n");
+                 "       quor-x-helper repeat-rate DELAY_MS INTERVAL_MS\n"
+                 "       quor-x-helper clipboard TEXT\n");
     return 2;
   }
   Display* display = XOpenDisplay(nullptr);
@@ -464,6 +527,7 @@ int main(int argc, char** argv) {
     XCloseDisplay(display);
     return status;
   }
+  if (std::string(argv[1]) == "clipboard") return Clipboard(display, argv[2]);
   if (std::string(argv[1]) == "wait-wm") {
     const bool ready = WindowManagerReady(display, Now() + std::atof(argv[2]));
     XCloseDisplay(display);

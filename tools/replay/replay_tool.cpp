@@ -16,7 +16,7 @@ namespace replay_tool {
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: quor-appgen-replay [--date YYYY-MM-DD] [--no-mouse] SCRIPT\n"
+    "usage: quor-appgen-replay [--date YYYY-MM-DD] [--no-mouse] [--screen-text FILE] SCRIPT\n"
     "       quor-appgen-replay -h | --help | --version\n";
 
 constexpr std::string_view kHelp =
@@ -25,6 +25,8 @@ constexpr std::string_view kHelp =
     "  --date YYYY-MM-DD  the date the program reads (default: the script's date line,\n"
     "                     else today)\n"
     "  --no-mouse         run with no mouse driver installed\n"
+    "  --screen-text FILE write to FILE what the program says at each screen, for those who\n"
+    "                     cannot see it: its words and the keys it takes, whenever they change\n"
     "  -h, --help         show this and exit\n"
     "  --version          show the version and exit\n"
     "\n"
@@ -33,8 +35,10 @@ constexpr std::string_view kHelp =
     "  key NAME            one key: a printable character, Ctrl+A..Ctrl+Z, or one of\n";
 constexpr std::string_view kScriptHelp =
     "  type TEXT           one key per character of everything after \"type \"\n"
+    "  paste TEXT          everything after \"paste \" pasted into the open line editor\n"
     "  keys NAME NAME ...  several keys into the keyboard buffer at once\n"
     "  mouse X Y           the pointer to Screen pixel (X, Y)\n"
+    "  mouse away          the pointer off the picture, as when a finger lifts\n"
     "  press B, release B, click B   B is left, right or middle\n"
     "  close               the window's close button\n"
     "  idle [N]            nothing comes at this wait (N waits)\n"
@@ -55,6 +59,7 @@ void Say(std::FILE* stream, std::string_view text) {
 struct Arguments {
   headless::ReplayOptions options;
   const char* script = nullptr;
+  const char* screenText = nullptr;
   bool help = false;
   bool version = false;
 };
@@ -78,6 +83,15 @@ Arguments ParseArguments(int argc, const char* const* argv) {
         if (noMouseGiven) throw std::string("--no-mouse given twice");
         noMouseGiven = true;
         parsed.options.mouseInstalled = false;
+      } else if (argument == "--screen-text" || argument.substr(0, 14) == "--screen-text=") {
+        if (parsed.screenText != nullptr) throw std::string("--screen-text given twice");
+        if (argument == "--screen-text") {
+          if (i + 1 == argc) throw std::string("--screen-text needs a FILE");
+          parsed.screenText = argv[++i];
+        } else {
+          parsed.screenText = argv[i] + 14;
+        }
+        if (*parsed.screenText == '\0') throw std::string("--screen-text needs a FILE");
       } else if (argument == "--date" || argument.substr(0, 7) == "--date=") {
         if (dateGiven) throw std::string("--date given twice");
         dateGiven = true;
@@ -158,6 +172,25 @@ int RunReplayTool(int argc, const char* const* argv, headless::Program program, 
 
   arguments.options.console = out;
   arguments.options.consoleColour = true;
+  std::FILE* screenText = nullptr;
+  if (arguments.screenText != nullptr) {
+    screenText = std::fopen(arguments.screenText, "wb");
+    if (screenText == nullptr) {
+      Say(errors,
+          std::string(arguments.screenText) + ": cannot write: " + std::strerror(errno) + "\n");
+      return kUnreadable;
+    }
+    arguments.options.screenSaid = [screenText](const headless::ScreenView& view) {
+      const std::string words = headless::ScreenWords(view);
+      platform::WriteToStream(screenText, words.data(), words.size());
+    };
+  }
+  struct Closer {
+    std::FILE* file;
+    ~Closer() {
+      if (file != nullptr) std::fclose(file);
+    }
+  } closeScreenText{screenText};
   headless::ReplayResult result;
   try {
     result = headless::Replay(script, arguments.script, arguments.options, program);

@@ -101,12 +101,137 @@ long DecodeUtf8(std::string_view text, std::size_t& i) {
   return code;
 }
 
-std::string TextToCodePage437(std::string_view utf8) {
+namespace {
+
+// U+00C0..U+00FF, the letters of Latin-1 with their marks taken off; empty for the two signs
+// among them (multiplication and division).
+constexpr std::string_view kLatin1Plain[64] = {
+    "A", "A", "A", "A", "A", "A", "AE", "C", "E", "E", "E", "E", "I", "I", "I",  "I",  //
+    "D", "N", "O", "O", "O", "O", "O",  "",  "O", "U", "U", "U", "U", "Y", "TH", "ss",
+    "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i",  "i",  //
+    "d", "n", "o", "o", "o", "o", "o",  "",  "o", "u", "u", "u", "u", "y", "th", "y",
+};
+
+// U+0100..U+017F, Latin Extended-A: mostly a capital and its small letter in turn.
+constexpr std::string_view kLatinExtendedAPlain[128] = {
+    "A", "a", "A",  "a",  "A", "a", "C", "c", "C", "c", "C", "c", "C", "c", "D", "d",  //
+    "D", "d", "E",  "e",  "E", "e", "E", "e", "E", "e", "E", "e", "G", "g", "G", "g",  //
+    "G", "g", "G",  "g",  "H", "h", "H", "h", "I", "i", "I", "i", "I", "i", "I", "i",  //
+    "I", "i", "IJ", "ij", "J", "j", "K", "k", "k", "L", "l", "L", "l", "L", "l", "L",
+    "l", "L", "l",  "N",  "n", "N", "n", "N", "n", "n", "N", "n", "O", "o", "O", "o",  //
+    "O", "o", "OE", "oe", "R", "r", "R", "r", "R", "r", "S", "s", "S", "s", "S", "s",
+    "S", "s", "T",  "t",  "T", "t", "T", "t", "U", "u", "U", "u", "U", "u", "U", "u",  //
+    "U", "u", "U",  "u",  "W", "w", "Y", "y", "Y", "Z", "z", "Z", "z", "Z", "z", "s",  //
+};
+
+// U+1EA0..U+1EF9, the Vietnamese letters: runs of one base letter, capital and small in turn.
+std::string_view VietnamesePlain(char32_t c) {
+  struct Run {
+    char32_t last;
+    const char* capital;
+    const char* small;
+  };
+  static constexpr Run kRuns[] = {{0x1EB7, "A", "a"}, {0x1EC7, "E", "e"}, {0x1ECB, "I", "i"},
+                                  {0x1EE3, "O", "o"}, {0x1EF1, "U", "u"}, {0x1EF9, "Y", "y"}};
+  for (const Run& run : kRuns) {
+    if (c <= run.last) return (c & 1) == 0 ? run.capital : run.small;
+  }
+  return {};
+}
+
+constexpr char kPrintableAscii[] =
+    " !\"#$%&'()*+,-./"
+    "0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~";
+
+bool RowTakes(std::string_view rowTakes, char byte) {
+  return rowTakes.find(byte) != std::string_view::npos;
+}
+
+bool RowTakes(std::string_view rowTakes, std::string_view bytes) {
+  for (const char c : bytes) {
+    if (rowTakes.find(c) == std::string_view::npos) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string_view PlainSpelling(char32_t c) {
+  if (c >= 0xC0 && c <= 0xFF) return kLatin1Plain[c - 0xC0];
+  if (c >= 0x100 && c <= 0x17F) return kLatinExtendedAPlain[c - 0x100];
+  if (c >= 0x1EA0 && c <= 0x1EF9) return VietnamesePlain(c);
+  // Full-width forms, as input methods for Chinese, Japanese and Korean type them.
+  if (c >= 0xFF01 && c <= 0xFF5E) return std::string_view(&kPrintableAscii[c - 0xFF00], 1);
+  switch (c) {
+    case 0x01A0:
+      return "O";  // O and U with a horn
+    case 0x01A1:
+      return "o";
+    case 0x01AF:
+      return "U";
+    case 0x01B0:
+      return "u";
+    case 0x0218:
+      return "S";  // S and T with a comma below
+    case 0x0219:
+      return "s";
+    case 0x021A:
+      return "T";
+    case 0x021B:
+      return "t";
+    case 0x00A0:  // no-break and the narrow and wide spaces
+    case 0x2002:
+    case 0x2003:
+    case 0x2007:
+    case 0x2009:
+    case 0x202F:
+    case 0x3000:
+      return " ";
+    case 0x00B4:  // the acute accent on its own, which some layouts type for an apostrophe
+    case 0x2018:
+    case 0x2019:
+    case 0x201A:
+    case 0x201B:
+    case 0x2032:
+      return "'";
+    case 0x201C:
+    case 0x201D:
+    case 0x201E:
+    case 0x2033:
+      return "\"";
+    case 0x2010:
+    case 0x2011:
+    case 0x2012:
+    case 0x2013:
+    case 0x2014:
+    case 0x2015:
+    case 0x2212:
+      return "-";
+    case 0x2026:
+      return "...";
+    case 0x02C6:
+      return "^";
+    case 0x02DC:
+      return "~";
+    default:
+      return {};
+  }
+}
+
+std::string TextToCodePage437(std::string_view utf8, std::string_view rowTakes) {
   std::string bytes;
   for (std::size_t i = 0; i < utf8.size();) {
     const long character = DecodeUtf8(utf8, i);
     if (character < 0) continue;
     const int byte = CodePage437Byte(static_cast<char32_t>(character));
+    // Only where the row would refuse the character as it is, and takes its plain spelling.
+    if (!rowTakes.empty() && (byte < 0 || !RowTakes(rowTakes, static_cast<char>(byte)))) {
+      const std::string_view plain = PlainSpelling(static_cast<char32_t>(character));
+      if (!plain.empty() && RowTakes(rowTakes, plain)) {
+        bytes += plain;
+        continue;
+      }
+    }
     if (byte >= 0) bytes += static_cast<char>(byte);
   }
   return bytes;

@@ -25,8 +25,16 @@ void AppendUtf8(std::string& out, char32_t character);
 long DecodeUtf8(std::string_view text, std::size_t& i);
 
 // The code page 437 bytes of typed UTF-8 text, as a keyboard would put them into the buffer;
-// characters the code page lacks and malformed sequences are dropped.
-std::string TextToCodePage437(std::string_view utf8);
+// characters the code page lacks and malformed sequences are dropped. rowTakes, when not
+// empty, is what the open line editor's row takes: a character the row does not take goes in
+// as its plain spelling (PlainSpelling) where the row takes every character of that.
+std::string TextToCodePage437(std::string_view utf8, std::string_view rowTakes = {});
+
+// The spelling in plain ASCII of a letter with a mark or of a typographic sign: the letter
+// without its mark (é to e, Ł to L), a ligature as its letters (ß to ss, Æ to AE), curly
+// quotes, dashes, the ellipsis, unusual spaces and full-width forms as what they stand for.
+// Empty for everything else.
+std::string_view PlainSpelling(char32_t character);
 
 // For a terminal that does not speak UTF-8: the ASCII character nearest to the one the VGA
 // shows for each byte (lines and corners as - | +, shades and blocks as # and the like, letters

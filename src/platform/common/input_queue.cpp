@@ -7,7 +7,11 @@ namespace {
 using Kind = InputUnit::Kind;
 
 bool TypesKeys(const InputUnit& unit) {
-  return unit.kind == Kind::kKeys || unit.kind == Kind::kClose;
+  return unit.kind == Kind::kKeys || unit.kind == Kind::kClose || unit.kind == Kind::kPaste;
+}
+
+bool MovesThePointer(const InputUnit& unit) {
+  return unit.kind == Kind::kMove || unit.kind == Kind::kAway;
 }
 
 int KeysQueued(const InputQueue& queue) {
@@ -78,6 +82,7 @@ InputUnit Unit(const InputQueue& queue, InputUnit unit) {
 
 void ResetInputQueue(InputQueue& queue) {
   queue.count = 0;
+  queue.pasteLength = 0;
   queue.waits = 0;
   queue.programWaiting = false;
   queue.keysMayJoin = false;
@@ -126,8 +131,8 @@ void QueueMove(InputQueue& queue, const MouseDriver& driver, int x, int y) {
   // A move to where the pointer will be anyway is none: a button's event says where it
   // happened, and the program must not take a wait for it.
   int last = queue.count - 1;
-  while (last >= 0 && queue.units[last].kind != Kind::kMove) --last;
-  if (last >= 0) {
+  while (last >= 0 && !MovesThePointer(queue.units[last])) --last;
+  if (last >= 0 && queue.units[last].kind == Kind::kMove) {
     InputUnit& move = queue.units[last];
     if (move.x == column && move.y == row) return;
     if (last == queue.count - 1) {
@@ -135,10 +140,10 @@ void QueueMove(InputQueue& queue, const MouseDriver& driver, int x, int y) {
       move.y = row;
       return;
     }
-  } else {
+  } else if (last < 0) {
     MouseDriver moved = driver;
     DriverMoveToPixel(moved, x, y);
-    if (moved.x == driver.x && moved.y == driver.y) return;
+    if (moved.x == driver.x && moved.y == driver.y && !driver.away) return;
   }
   Append(queue, Unit(queue, {.kind = Kind::kMove, .x = column, .y = row}));
 }
@@ -167,12 +172,28 @@ void QueueClose(InputQueue& queue) {
   Append(queue, Unit(queue, {.kind = Kind::kClose}));
 }
 
+void QueuePaste(InputQueue& queue, std::string_view utf8) {
+  const bool queued = queue.pasteLength > 0;
+  const auto room = static_cast<std::size_t>(kQueuedPasteBytes - queue.pasteLength);
+  std::size_t length = utf8.size() < room ? utf8.size() : room;
+  // Not within a character.
+  if (length < utf8.size()) {
+    while (length > 0 && (static_cast<uint8_t>(utf8[length]) & 0xC0) == 0x80) --length;
+  }
+  for (std::size_t i = 0; i < length; ++i) queue.paste[queue.pasteLength++] = utf8[i];
+  if (!queued && queue.pasteLength > 0) Append(queue, Unit(queue, {.kind = Kind::kPaste}));
+}
+
+void QueueAway(InputQueue& queue) {
+  Append(queue, Unit(queue, {.kind = Kind::kAway}));
+}
+
 void QueueUnit(InputQueue& queue, const InputUnit& unit) {
   Append(queue, unit);
 }
 
 void PointerPlaced(InputQueue& queue) {
-  EraseWhere(queue, [](const InputUnit& unit) { return unit.kind == Kind::kMove; });
+  EraseWhere(queue, MovesThePointer);
 }
 
 void ProgramPaused(InputQueue& queue) {
@@ -204,7 +225,7 @@ bool TakeUnit(InputQueue& queue, InputUnit& unit, bool keyRequest) {
   if (!keyRequest && first.busy && first.kind == Kind::kKeys) {
     for (int i = 1; i < queue.count && queue.units[i].busy && queue.units[i].came == first.came;
          ++i) {
-      if (queue.units[i].kind == Kind::kMove || queue.units[i].kind == Kind::kButton) {
+      if (MovesThePointer(queue.units[i]) || queue.units[i].kind == Kind::kButton) {
         taken = i;
         break;
       }

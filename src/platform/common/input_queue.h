@@ -36,6 +36,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/common/keyboard_buffer.h"
 #include "platform/common/mouse_driver.h"
@@ -44,7 +45,8 @@ namespace platform {
 
 // One input as the program takes it at a wait, and as one script line says it.
 struct InputUnit {
-  enum class Kind : uint8_t { kKeys, kMove, kButton, kClose, kNothing };
+  // kPaste: the queue's paste text; kAway: the device's pointer off the picture.
+  enum class Kind : uint8_t { kKeys, kMove, kButton, kClose, kNothing, kPaste, kAway };
   Kind kind = Kind::kNothing;
   uint8_t keyCount = 0;  // kKeys: one, or several typed ahead at once
   BiosKeystroke keys[kKeyboardBufferKeys] = {};
@@ -60,11 +62,15 @@ struct InputUnit {
 // Far more than can come between two waits: the program takes a unit at each wait, and waits
 // again within moments. Input that finds the queue full is dropped.
 inline constexpr int kQueuedUnits = 64;
+// Text pasted and not yet taken, UTF-8 as pasted; the PC keeps no more than a field holds.
+inline constexpr int kQueuedPasteBytes = 1024;
 
 // Plain data, as all of the PC: the machines start it before anything else runs.
 struct InputQueue {
   InputUnit units[kQueuedUnits];  // in the order they are taken, from units[0]
   int count;
+  char paste[kQueuedPasteBytes];  // the text of the one kPaste unit
+  int pasteLength;
   uint32_t waits;       // waits of the program begun so far
   bool programWaiting;  // the machine sleeps in a wait now: what comes is the wait's
   // Keys that come while the program is busy may still join the last wait's keys.
@@ -85,11 +91,16 @@ void QueueMove(InputQueue& queue, const MouseDriver& driver, int x, int y);
 // A button goes down or up; a change to the state it will have anyway is none.
 void QueueButton(InputQueue& queue, const MouseDriver& driver, int button, bool down);
 void QueueClose(InputQueue& queue);
+// Pasted text, one unit; what is pasted before it is taken joins it.
+void QueuePaste(InputQueue& queue, std::string_view utf8);
+// The device's pointer off the picture, as a finger lifts: after what is queued.
+void QueueAway(InputQueue& queue);
 // A unit exactly as given, for a machine that brings script lines.
 void QueueUnit(InputQueue& queue, const InputUnit& unit);
 
 // The program has placed the pointer (a reset, function 4): moves still queued came before,
-// and the placement stands over them, as it stood over the PC mouse's motion before it.
+// and the placement stands over them, as it stood over the PC mouse's motion before it; so
+// does it over the pointer going away.
 void PointerPlaced(InputQueue& queue);
 
 // A pause of the program has ended (a retrace wait, a wait of milliseconds).

@@ -62,6 +62,7 @@ void DriverGetState(const MouseDriver& driver, uint16_t& buttons, uint16_t& x, u
 
 void DriverSetPosition(MouseDriver& driver, int16_t x, int16_t y) {
   if (!driver.installed) return;
+  driver.away = false;
   driver.x = x;
   driver.y = y;
   Confine(driver);
@@ -93,6 +94,7 @@ void DriverSetGraphicsCursor(MouseDriver& driver, int16_t hotX, int16_t hotY,
 void DriverMoveToPixel(MouseDriver& driver, int x, int y) {
   if (!driver.installed) return;
   // Held to the 16-bit range first so that a wild event cannot wrap around.
+  driver.away = false;
   driver.x = static_cast<int16_t>(2 * std::clamp(x, -16384, 16383));
   driver.y = static_cast<int16_t>(std::clamp(y, -32768, 32767));
   Confine(driver);
@@ -104,8 +106,15 @@ void DriverSetButton(MouseDriver& driver, int button, bool down) {
   driver.buttons = down ? (driver.buttons | bit) : (driver.buttons & ~bit);
 }
 
+void DriverMoveAway(MouseDriver& driver) {
+  if (!driver.installed) return;
+  driver.x = driver.minX;
+  driver.y = driver.minY;
+  driver.away = true;
+}
+
 void CompositePointer(const MouseDriver& driver, uint8_t videoMode, uint8_t* pixels) {
-  if (!driver.installed || driver.visibility != 0 || videoMode != 0x13) return;
+  if (!driver.installed || driver.away || driver.visibility != 0 || videoMode != 0x13) return;
   const int left = driver.x / 2 - driver.hotX;
   const int top = driver.y - driver.hotY;
   for (int row = 0; row < 16; ++row) {

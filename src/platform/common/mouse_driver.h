@@ -16,6 +16,7 @@ struct MouseDriver {
   uint16_t buttons;  // bit 0 left, bit 1 right, bit 2 middle
   int16_t hotX, hotY;
   uint16_t masks[32];  // 16 rows of screen mask, then 16 of cursor mask; bit 15 leftmost
+  bool away;           // the device points at nothing: the pointer is not drawn
 };
 
 // As at power-on, before the program resets it: hidden, at (0, 0), full ranges, the driver's
@@ -38,8 +39,13 @@ void DriverSetGraphicsCursor(MouseDriver& driver, int16_t hotX, int16_t hotY,
 // the ranges; button is 0 left, 1 right, 2 middle.
 void DriverMoveToPixel(MouseDriver& driver, int x, int y);
 void DriverSetButton(MouseDriver& driver, int button, bool down);
+// The device points at nothing any more (a finger has lifted): the pointer goes to the top
+// left corner of its ranges, where no screen of the program takes it for a hit, and is not
+// drawn until the next move.
+void DriverMoveAway(MouseDriver& driver);
 
-// Draws the pointer over a copy of the Screen when the driver shows it and the display is in
+// Draws the pointer over a copy of the Screen when the driver shows it, the device points at
+// the picture, and the display is in
 // the 320x200 256-colour mode (BIOS mode 13h): one pixel per mask bit, top-left at
 // (x / 2 - hotX, y - hotY), clipped at the edges.
 void CompositePointer(const MouseDriver& driver, uint8_t videoMode, uint8_t* pixels);

@@ -1,9 +1,11 @@
 #include "platform/common/pc.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "platform/common/code_page_437.h"
 #include "platform/common/key_names.h"
 #include "platform/platform.h"
 
@@ -18,6 +20,8 @@ void StartPc(bool mouseInstalled, std::FILE* terminal, bool colour, bool utf8) {
   ResetInputRequests(pc.requests);
   StartConsoleWriter(pc.console, terminal, colour, utf8);
   pc.close = {CloseMeaning::kLater, false, false, false, 0};
+  pc.screen = {};
+  pc.paste = {};
   ResetInputQueue(pc.input);
   ResetRecorder(pc.recorder);
 }
@@ -75,6 +79,18 @@ void Take(const InputUnit& unit) {
     case InputUnit::Kind::kNothing:
       NoKeysTyped(input);
       break;
+    case InputUnit::Kind::kPaste: {
+      const std::string_view text(input.paste, static_cast<std::size_t>(input.pasteLength));
+      PasteNow(text);
+      NoKeysTyped(input);
+      RecordPaste(pc.recorder, text);
+      input.pasteLength = 0;
+      return;
+    }
+    case InputUnit::Kind::kAway:
+      DriverMoveAway(pc.mouse);
+      NoKeysTyped(input);
+      break;
   }
   RecordUnit(pc.recorder, unit, closeKeys.data(), static_cast<int>(closeKeys.size()));
 }
@@ -99,6 +115,19 @@ bool WaitForInput(bool keyRequest) {
       return true;
     }
   }
+}
+
+// A pasted key goes in only when the buffer is empty, as the program takes them.
+void TypeNextPastedKey() {
+  if (pc.paste.next >= pc.paste.count || KeyByteWaiting(pc.keyboard)) return;
+  PutKey(pc.keyboard, static_cast<uint8_t>(pc.paste.keys[pc.paste.next++]));
+  if (pc.paste.next == pc.paste.count) pc.paste = {};
+}
+
+std::size_t Copy(std::string_view from, char* to, std::size_t capacity) {
+  const std::size_t length = std::min(from.size(), capacity);
+  std::copy_n(from.data(), length, to);
+  return length;
 }
 
 // Counts an input request: the second in a row that gets nothing new is the program's wait.
@@ -157,15 +186,59 @@ void RequestClose() {
   }
 }
 
-void SetCloseMeaning(CloseMeaning meaning, bool typingText, bool unsavedAnswers) {
-  pc.close.meaning = meaning;
-  pc.close.typingText = typingText;
-  pc.close.unsavedAnswers = unsavedAnswers;
+void SayScreen(const ScreenMeaning& screen) {
+  pc.close.meaning = screen.close;
+  pc.close.typingText = screen.typingText;
+  pc.close.unsavedAnswers = screen.unsavedAnswers;
   ++pc.close.said;
-  if (pc.close.pending && meaning != CloseMeaning::kLater) {
-    pc.close.pending = false;
-    TypeCloseKeys(meaning);
+  const std::string_view text = screen.text.substr(0, kLongestScreenText);
+  if (!text.empty() && (screen.keys != pc.screen.keys || text != pc.screen.Text())) {
+    pc.screen.keys = screen.keys;
+    pc.screen.textLength = Copy(text, pc.screen.text, kLongestScreenText);
+    ++pc.screen.changes;
   }
+  pc.screen.typedLength =
+      Copy(screen.typedChars, pc.screen.typedChars, sizeof pc.screen.typedChars);
+  // What was pasted belongs to the editor it was pasted into.
+  if (!screen.typingText) pc.paste = {};
+  if (pc.close.pending && screen.close != CloseMeaning::kLater) {
+    pc.close.pending = false;
+    TypeCloseKeys(screen.close);
+  }
+}
+
+std::string TypedKeys(std::string_view utf8) {
+  return TextToCodePage437(utf8, pc.screen.TypedChars());
+}
+
+void PasteNow(std::string_view utf8) {
+  if (!pc.close.typingText) return;
+  // What is still waiting moves to the front, and the new keys follow it as far as they fit.
+  PasteState& paste = pc.paste;
+  std::copy(paste.keys + paste.next, paste.keys + paste.count, paste.keys);
+  paste.count -= paste.next;
+  paste.next = 0;
+  const auto add = [&](std::string_view keys) {
+    paste.count += Copy(keys, paste.keys + paste.count, kLongestPaste - paste.count);
+  };
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= utf8.size(); ++i) {
+    const bool end = i == utf8.size();
+    if (!end && utf8[i] != '\r' && utf8[i] != '\n' && utf8[i] != '\t') continue;
+    add(TypedKeys(utf8.substr(start, i - start)));
+    const bool lineEndGoesOn =
+        !end && utf8[i] == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n';
+    if (!end && !lineEndGoesOn) add(" ");
+    start = i + 1;
+  }
+}
+
+void PasteText(std::string_view utf8) {
+  QueuePaste(pc.input, utf8);
+}
+
+void PointerAway() {
+  QueueAway(pc.input);
 }
 
 void GetPaletteEntry(uint8_t index, uint8_t& red, uint8_t& green, uint8_t& blue) {
@@ -188,6 +261,7 @@ uint8_t BiosVideoMode() {
 
 bool KeyPressed() {
   MachineTakeEvents();
+  TypeNextPastedKey();
   CountRequest(KeyByteWaiting(pc.keyboard), true);
   const bool waiting = KeyByteWaiting(pc.keyboard);
   if (!waiting) KeyboardSeenEmpty(pc.input);
@@ -196,6 +270,7 @@ bool KeyPressed() {
 
 uint8_t ReadKey() {
   MachineTakeEvents();
+  TypeNextPastedKey();
   while (!KeyByteWaiting(pc.keyboard)) {
     if (!WaitForInput(true)) return kEscKey;
   }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "platform/common/console_writer.h"
@@ -20,13 +21,40 @@
 
 namespace platform {
 
-// What closing the window means now, as the program last said (SetCloseMeaning).
+// What closing the window means now, as the program last said (SayScreen).
 struct CloseState {
   CloseMeaning meaning;
   bool typingText;
   bool unsavedAnswers;
   bool pending;  // a close came while the meaning was kLater; the next meaning applies it
   long said;     // how often the program has said it since the start
+};
+
+// What the program last said about its screen beyond the close: the keys it takes and its
+// words, as the last saying with words left them, and the open editor's characters. Plain
+// arrays, like the rest of the PC, so that the machine is there before any constructor runs.
+inline constexpr std::size_t kLongestScreenText = 4095;
+struct ScreenState {
+  ScreenKeys keys;
+  char text[kLongestScreenText + 1];
+  std::size_t textLength;
+  char typedChars[256];
+  std::size_t typedLength;
+  long changes;  // how often keys or words have changed since the start
+
+  std::string_view Text() const { return {text, textLength}; }
+  std::string_view TypedChars() const { return {typedChars, typedLength}; }
+};
+
+// Text the applicant pasted and a wait has taken, not yet typed: it goes into the keyboard
+// buffer a key at a time, whenever the buffer is empty, so that none is lost to its 15 places.
+// More than any field holds can never go in, however the cursor stands, so a longer paste is
+// cut.
+inline constexpr std::size_t kLongestPaste = 255;
+struct PasteState {
+  char keys[kLongestPaste];  // code page 437 bytes, as typed
+  std::size_t count;
+  std::size_t next;
 };
 
 struct Pc {
@@ -36,6 +64,8 @@ struct Pc {
   InputRequests requests;
   ConsoleWriter console;
   CloseState close;
+  ScreenState screen;
+  PasteState paste;
   InputQueue input;
   SessionRecorder recorder;
 };
@@ -51,6 +81,11 @@ void StartPc(bool mouseInstalled, std::FILE* terminal, bool colour, bool utf8 = 
 // keyboard buffer, or, while the meaning is kLater, the close is kept for the next meaning.
 void RequestClose();
 
+// The key bytes that typed text puts into the keyboard buffer, as the PC's keyboard would:
+// code page 437, with marked letters folded where the open line editor's row takes only their
+// plain letters (see TypedCodePage437).
+std::string TypedKeys(std::string_view utf8);
+
 // ---- The devices' input -------------------------------------------------------------------
 
 // What a window's or a page's devices give the PC goes through these, never straight into the
@@ -63,6 +98,17 @@ void DevicePointer(int x, int y);
 // button: 0 left, 1 right, 2 middle.
 void DeviceButton(int button, bool down);
 void DeviceClose();
+// Pasted text goes into the open line editor as if typed, each character through the row's
+// rules; line breaks and tabs become spaces. With no editor open, a paste does nothing. It
+// reaches the PC at a wait, as one piece of input, and goes into the keyboard buffer from there
+// a key at a time, whenever the buffer is empty, so that none is lost to its 15 places.
+void PasteText(std::string_view utf8);
+// The same paste at once, as a wait takes it: for a machine that brings input itself.
+void PasteNow(std::string_view utf8);
+// The device's pointer has left the picture (a finger lifted): the driver's pointer goes where
+// no screen takes it for a hit and is not drawn until the device points again. It reaches the
+// PC at a wait, after a release that came before it.
+void PointerAway();
 // Input is queued for the program's next wait: a machine's wait need not sleep.
 bool InputWaiting();
 // A machine calls this at the end of each pause of the program: a retrace wait, a wait of

@@ -1,5 +1,6 @@
 #include "platform/common/session_recorder.h"
 
+#include "platform/common/code_page_437.h"
 #include "platform/common/key_names.h"
 
 namespace platform {
@@ -89,6 +90,10 @@ std::string RenderLine(const RecordedLine& line, bool final) {
       return KeysLine(line, 0);
     case Kind::kMove:
       return "mouse " + std::to_string(line.x) + " " + std::to_string(line.y);
+    case Kind::kAway:
+      return "mouse away";
+    case Kind::kPaste:
+      return "paste " + std::string(line.text, static_cast<std::size_t>(line.textLength));
     case Kind::kButton:
       return std::string(line.click  ? "click "
                          : line.down ? "press "
@@ -158,6 +163,11 @@ void RecordUnit(SessionRecorder& recorder, const InputUnit& unit, const BiosKeys
       line.ownKeys = line.keyCount;
       break;
     }
+    case InputUnit::Kind::kAway:
+      BeginLine(recorder, Kind::kAway);
+      break;
+    case InputUnit::Kind::kPaste:
+      return;  // RecordPaste has the text
     case InputUnit::Kind::kNothing:
       if (open.kind == Kind::kIdle) {
         ++open.idles;
@@ -165,6 +175,33 @@ void RecordUnit(SessionRecorder& recorder, const InputUnit& unit, const BiosKeys
         BeginLine(recorder, Kind::kIdle).idles = 1;
       }
       break;
+  }
+  Show(recorder);
+}
+
+void RecordPaste(SessionRecorder& recorder, std::string_view utf8) {
+  if (!recorder.on) return;
+  // A script line holds no line break: the paste turns line breaks and tabs into spaces anyway,
+  // a CR LF into one; and the bytes that are no UTF-8 it drops, as the script would not read
+  // them.
+  std::string text;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const std::size_t start = i;
+    if (utf8[i] == '\r' || utf8[i] == '\n' || utf8[i] == '\t') {
+      i += utf8[i] == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n' ? 2 : 1;
+      text += ' ';
+    } else if (DecodeUtf8(utf8, i) >= 0) {
+      text.append(utf8.substr(start, i - start));
+    }
+  }
+  if (text.empty()) {
+    // A paste of nothing changes nothing, as a wait that brings nothing.
+    RecordUnit(recorder, InputUnit{}, nullptr, 0);
+    return;
+  }
+  RecordedLine& line = BeginLine(recorder, Kind::kPaste);
+  for (const char c : text) {
+    if (line.textLength < kQueuedPasteBytes) line.text[line.textLength++] = c;
   }
   Show(recorder);
 }

@@ -35,7 +35,7 @@ inline constexpr int kLineKeys = kTypeLineCharacters + 2 * kKeyboardBufferKeys;
 
 // Plain data, as all of the PC.
 struct RecordedLine {
-  enum class Kind : uint8_t { kNone, kType, kKeys, kMove, kButton, kClose, kIdle };
+  enum class Kind : uint8_t { kNone, kType, kKeys, kMove, kAway, kButton, kClose, kIdle, kPaste };
   Kind kind = Kind::kNone;
   // kType: the characters typed, then any keys that joined the last; kKeys: the keys; kClose:
   // the keys the close typed, then any that joined them.
@@ -47,6 +47,9 @@ struct RecordedLine {
   bool down = false;
   bool click = false;  // the press, then its release at the next wait
   long idles = 0;
+  // kPaste: the text as the script line says it.
+  char text[kQueuedPasteBytes] = {};
+  int textLength = 0;
 };
 
 struct SessionRecorder {
@@ -63,6 +66,8 @@ void StartRecording(SessionRecorder& recorder, RecordSink sink, std::string_view
 // counts for the next screen).
 void RecordUnit(SessionRecorder& recorder, const InputUnit& unit, const BiosKeystroke* closeKeys,
                 int closeKeyCount);
+// A paste a wait took, as pasted.
+void RecordPaste(SessionRecorder& recorder, std::string_view utf8);
 // A key typed while the program was busy that joins the keys of the last wait.
 void RecordJoinedKey(SessionRecorder& recorder, BiosKeystroke key);
 // Ends the open line; nothing more is recorded.

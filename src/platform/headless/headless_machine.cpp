@@ -36,6 +36,7 @@ struct Machine {
   long consoleWrites;
   long failConsoleFrom;  // 0: no fault
   FileFaults files;      // kept across StartMachine, as the files themselves are
+  long screenNoted;      // the changes of what the screen says that screenSaid has seen
 };
 Machine machine;
 
@@ -62,6 +63,7 @@ void StartMachine(const MachineOptions& options) {
   machine.failNextAllocation = false;
   machine.consoleWrites = 0;
   machine.failConsoleFrom = 0;
+  machine.screenNoted = 0;
 }
 
 bool TypeKey(uint8_t character) {
@@ -78,6 +80,14 @@ void MovePointer(int x, int y) {
 
 void SetButton(int button, bool down) {
   platform::DriverSetButton(pc.mouse, button, down);
+}
+
+void MovePointerAway() {
+  platform::DriverMoveAway(pc.mouse);
+}
+
+void Paste(std::string_view utf8) {
+  platform::PasteNow(utf8);
 }
 
 void PressCloseButton() {
@@ -135,6 +145,20 @@ CloseView Closing() {
   return {c.meaning, c.typingText, c.unsavedAnswers, c.pending, c.said};
 }
 
+ScreenView SaidScreen() {
+  const platform::CloseState& c = pc.close;
+  const platform::ScreenState& s = pc.screen;
+  return {c.meaning, c.typingText,          c.unsavedAnswers,
+          s.keys,    std::string(s.Text()), std::string(s.TypedChars()),
+          s.changes};
+}
+
+void NoteScreenSaid() {
+  if (pc.screen.changes == machine.screenNoted) return;
+  machine.screenNoted = pc.screen.changes;
+  if (machine.options.screenSaid) machine.options.screenSaid(SaidScreen());
+}
+
 void FailNextAllocation() {
   machine.failNextAllocation = true;
 }
@@ -177,6 +201,7 @@ void MachineTakeEvents() {
 // program's call. Each wait calls it once: input it put in directly, or none at all, lets the
 // wait pass with nothing taken from the queue.
 bool MachineWaitForInput() {
+  headless::NoteScreenSaid();
   if (!machine.handler || !machine.handler()) throw headless::RunCutOff{};
   if (!InputWaiting()) QueueUnit(pc.input, InputUnit{});
   return true;

@@ -9,11 +9,14 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/platform.h"
 
 namespace headless {
+
+struct ScreenView;
 
 struct MachineOptions {
   bool mouseInstalled = true;
@@ -25,6 +28,9 @@ struct MachineOptions {
   // It is always kept in memory as well (ConsoleText).
   std::FILE* console = nullptr;
   bool consoleColour = true;
+  // Called with what the program says about its screen whenever its keys or words have
+  // changed, at the program's waits for input and when the run ends.
+  std::function<void(const ScreenView&)> screenSaid{};
 };
 
 // A fresh machine, as at power-on: text mode, Screen and palette zero, empty keyboard buffer,
@@ -44,6 +50,11 @@ bool TypeExtendedKey(uint8_t scanCode);
 void MovePointer(int x, int y);
 // button: 0 left, 1 right, 2 middle.
 void SetButton(int button, bool down);
+// The pointer leaves the picture, as a finger does when it lifts: it goes where no screen
+// takes it for a hit and is not drawn until the next move.
+void MovePointerAway();
+// Text pasted into the open line editor at once (platform::PasteNow).
+void Paste(std::string_view utf8);
 // The window's close button: the keys that the program's close meaning stands for go into the
 // keyboard buffer, or the close is kept while the meaning is kLater.
 void PressCloseButton();
@@ -112,6 +123,21 @@ struct CloseView {
   long said;  // how often the program has said it since the start
 };
 CloseView Closing();
+
+// What the program last said about its screen (platform::SayScreen): the keys it takes and
+// its words, as the last saying with words left them, and the open editor's characters.
+struct ScreenView {
+  platform::CloseMeaning close;
+  bool typingText;
+  bool unsavedAnswers;
+  platform::ScreenKeys keys;
+  std::string text;  // code page 437, lines separated by '\n'
+  std::string typedChars;
+  long changes;  // how often keys or words changed since the start
+};
+ScreenView SaidScreen();
+// Calls MachineOptions::screenSaid if the keys or words changed since it was last called.
+void NoteScreenSaid();
 
 // ---- Faults ---------------------------------------------------------------------------------
 

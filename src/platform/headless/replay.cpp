@@ -106,8 +106,21 @@ void ParseLine(std::string_view text, int line, std::vector<Step>& steps) {
       step.keys.push_back(ParseKeyName(words[k], line));
     }
     steps.push_back(std::move(step));
+  } else if (command == "paste") {
+    const std::size_t start = command.size();
+    if (start >= text.size() || text[start] != ' ' || start + 1 == text.size()) {
+      throw ScriptError(line, "paste needs the text to paste");
+    }
+    const std::string_view pasted = text.substr(start + 1);
+    for (std::size_t i = 0; i < pasted.size();) {
+      if (platform::DecodeUtf8(pasted, i) < 0)
+        throw ScriptError(line, "paste: the text is not UTF-8");
+    }
+    steps.push_back({.kind = StepKind::Paste, .line = line, .file = std::string(pasted)});
+  } else if (command == "mouse" && arguments == 1 && words[1] == "away") {
+    steps.push_back({.kind = StepKind::MouseAway, .line = line});
   } else if (command == "mouse") {
-    if (arguments != 2) throw ScriptError(line, "mouse needs X and Y");
+    if (arguments != 2) throw ScriptError(line, "mouse needs X and Y, or away");
     steps.push_back({.kind = StepKind::Mouse,
                      .line = line,
                      .x = ParseNumber(words[1], platform::kScreenWidth - 1, "X", line),
@@ -232,10 +245,16 @@ bool Advance(ReplayRun& run) {
         QueueUnit(platform::pc.input, unit);
         return true;
       }
+      case StepKind::Paste:
+        QueuePaste(platform::pc.input, step.file);
+        return true;
       case StepKind::Mouse:
         QueueUnit(platform::pc.input, {.kind = Unit::Kind::kMove,
                                        .x = static_cast<int16_t>(step.x),
                                        .y = static_cast<int16_t>(step.y)});
+        return true;
+      case StepKind::MouseAway:
+        QueueUnit(platform::pc.input, {.kind = Unit::Kind::kAway});
         return true;
       case StepKind::Press:
       case StepKind::Release:
@@ -261,6 +280,21 @@ bool Advance(ReplayRun& run) {
 }
 
 }  // namespace
+
+std::string ScreenWords(const ScreenView& view) {
+  static constexpr const char* kMeanings[] = {"later", "esc", "enter-then-esc", "nothing"};
+  std::string words = "[";
+  words += kMeanings[static_cast<int>(view.close)];
+  if (view.typingText) words += ", typing";
+  if (view.unsavedAnswers) words += ", unsaved";
+  words += "]";
+  for (const platform::ScreenKey& key : platform::kScreenKeys) {
+    if ((view.keys & key.bit) != 0) words.append(" ").append(key.name);
+  }
+  words += '\n';
+  platform::AppendConsoleText(words, view.text.data(), view.text.size());
+  return words.append("\n\n");
+}
 
 Steps& Steps::Lines(std::string_view script) {
   ParseScript(script, *this);
@@ -322,6 +356,7 @@ ReplayResult RunSteps(const Steps& steps, const Program& program, std::string_vi
     status = kCutOffStatus;
     cutOff = true;
   }
+  NoteScreenSaid();
   return {status,
           RetraceCount(),
           WaitedMilliseconds(),

@@ -9,11 +9,13 @@
 //                       characters those type)
 //   type TEXT           one key per character of everything after "type ", each a key line
 //   keys NAME NAME ...  several keys into the keyboard buffer at once, as if typed ahead
+//   paste TEXT          everything after "paste " pasted into the open line editor
 //   mouse X Y           the pointer to Screen pixel (X, Y), X 0..319, Y 0..199
+//   mouse away          the pointer off the picture, as when a finger lifts
 //   press B, release B  B is left, right or middle
 //   click B             press B, then release B as the next line
 //   close               the window's close button (what it means at each state is the
-//                       program's to say: platform::SetCloseMeaning)
+//                       program's to say: platform::SayScreen)
 //   idle [N]            nothing comes at this wait (N waits, 1 without N): the program goes on
 //                       as it does when a button is held down and time passes
 //   shot FILE.png       what the applicant sees now, as an indexed PNG
@@ -49,18 +51,18 @@ struct ScriptKey {
   uint8_t code;  // the character, or the scan code of an extended key
 };
 
-enum class StepKind { Keys, Mouse, Press, Release, Close, Idle, Shot, Call };
+enum class StepKind { Keys, Paste, Mouse, MouseAway, Press, Release, Close, Idle, Shot, Call };
 
 // One step as it takes effect: a type line is one step per character and a click two steps.
-// Keys, Mouse, Press, Release, Close and Idle are input and use up the wait they fall on; a Shot
-// or a Call is taken at that wait and the run goes on to the next step.
+// Keys, Paste, Mouse, MouseAway, Press, Release, Close and Idle are input and use up the wait
+// they fall on; a Shot or a Call is taken at that wait and the run goes on to the next step.
 struct Step {
   StepKind kind = StepKind::Keys;
   int line = 0;                   // in the script, 0 for a step made in code
   std::vector<ScriptKey> keys{};  // Keys: more than one are typed ahead at once
   int x = 0, y = 0;               // Mouse: Screen pixel
   int button = 0;                 // Press, Release: 0 left, 1 right, 2 middle
-  std::string file{};             // Shot
+  std::string file{};             // Shot; Paste: the text
   std::function<void()> call{};   // Call
 };
 
@@ -89,6 +91,13 @@ Step ExtendedKeyStep(uint8_t scanCode);
 Step KeysStep(std::vector<ScriptKey> keys);
 Step MouseStep(int x, int y);
 Step ButtonStep(int button, bool down);
+
+// What the program says about a screen, as quor-appgen-replay --screen-text writes it: a line
+// "[MEANING, typing, unsaved] KEY KEY ..." (the close meaning as later, esc, enter-then-esc or
+// nothing; typing while a line editor is open, unsaved while answers are not saved; the keys
+// the screen takes by their names), the screen's words a line of meaning a line in UTF-8, and
+// an empty line.
+std::string ScreenWords(const ScreenView& view);
 
 // A replay starts the machine afresh with these.
 using ReplayOptions = MachineOptions;

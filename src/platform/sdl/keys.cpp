@@ -96,6 +96,14 @@ BiosKeystroke TranslateKeyDown(SDL_Keycode key, SDL_Scancode scancode, uint16_t 
   return kNothing;
 }
 
+bool IsPasteKey(SDL_Keycode key, uint16_t modifiers) {
+  const bool ctrl = (modifiers & KMOD_CTRL) != 0;
+  const bool shift = (modifiers & KMOD_SHIFT) != 0;
+  const bool alt = (modifiers & (KMOD_ALT | KMOD_MODE)) != 0;
+  if (alt) return false;
+  return (key == SDLK_v && ctrl && !shift) || (key == SDLK_INSERT && shift && !ctrl);
+}
+
 bool IsFullscreenToggle(SDL_Keycode key, uint16_t modifiers) {
   return (key == SDLK_RETURN || key == SDLK_KP_ENTER) && (modifiers & KMOD_ALT) != 0;
 }

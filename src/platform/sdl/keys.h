@@ -21,4 +21,8 @@ BiosKeystroke TranslateKeyDown(SDL_Keycode key, SDL_Scancode scancode, uint16_t 
 // True for the key that switches between the window and desktop fullscreen (Alt+Enter).
 bool IsFullscreenToggle(SDL_Keycode key, uint16_t modifiers);
 
+// True for the desktop's paste keys, Ctrl+V and Shift+Insert: the clipboard's text goes into
+// the open line editor as if typed, and the key itself types nothing.
+bool IsPasteKey(SDL_Keycode key, uint16_t modifiers);
+
 }  // namespace sdl

@@ -51,6 +51,14 @@ void TypeKey(BiosKeystroke key) {
   Log("key");
 }
 
+void PasteClipboard() {
+  char* text = SDL_GetClipboardText();
+  if (text == nullptr) return;
+  platform::PasteText(text);
+  SDL_free(text);
+  Log("paste");
+}
+
 int DriverButton(Uint8 button) {
   switch (button) {
     case SDL_BUTTON_LEFT:
@@ -79,11 +87,15 @@ void HandleEvent(const SDL_Event& event) {
         if (event.key.repeat == 0) TakeScreenshot();
         break;
       }
+      if (IsPasteKey(key.sym, key.mod)) {
+        if (event.key.repeat == 0) PasteClipboard();
+        break;
+      }
       TypeKey(TranslateKeyDown(key.sym, key.scancode, key.mod));
       break;
     }
     case SDL_TEXTINPUT:
-      for (const char byte : platform::TextToCodePage437(event.text.text)) {
+      for (const char byte : platform::TypedKeys(event.text.text)) {
         TypeKey({BiosKeystroke::kCharacter, static_cast<uint8_t>(byte)});
       }
       break;

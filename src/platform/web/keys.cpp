@@ -55,6 +55,10 @@ PageKey TranslateKeyDown(const char* key, KeyModifiers modifiers) {
   // menus), except the AltGr of some desktops, which arrives as Ctrl+Alt and types characters.
   const bool altGr = modifiers.ctrl && modifiers.alt;
   const bool shortcut = modifiers.meta || (modifiers.alt && !altGr);
+  const bool paste = (modifiers.ctrl && !modifiers.alt &&
+                      (std::strcmp(key, "v") == 0 || std::strcmp(key, "V") == 0)) ||
+                     (modifiers.shift && !modifiers.ctrl && std::strcmp(key, "Insert") == 0);
+  if (paste) return {PageKey::kNone, 0, false};
   for (const NamedKey& named : kKeys) {
     if (std::strcmp(key, named.name) == 0) {
       if (shortcut) return {PageKey::kNone, 0, false};

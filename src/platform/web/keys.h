@@ -19,12 +19,14 @@ struct PageKey {
 
 struct KeyModifiers {
   bool ctrl, alt, meta;
+  bool shift = false;
 };
 
 // Enter, Esc, Backspace, Tab, the extended keys, Ctrl+A..Z as the control characters, and kText
 // for a key that types a character, which goes through code page 437 as typed text does. The
 // keypad's keys come named by what they do, so with Num Lock off they are the extended keys
-// printed on them. kNone for everything the program has no use for.
+// printed on them. kNone for everything the program has no use for, and for the paste keys
+// (Ctrl+V, Shift+Insert), whose text comes as the browser's paste.
 PageKey TranslateKeyDown(const char* key, KeyModifiers modifiers);
 
 // The key for the keyboard buffer; kNone for text, which is typed as text, and for nothing.

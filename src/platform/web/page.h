@@ -29,6 +29,7 @@ struct PageMachine {
   platform::ShownFrame frame;
   uint32_t rgba[platform::kScreenBytes];
   bool typingShown;         // the page was last told that the line editor is open
+  long saidChanges;         // the changes of what the screen says that the page has shown
   long touchHoldingButton;  // the identifier of the touch that holds the left button, or -1
   // ?record=1: each run is written down as a script, which the page's link downloads.
   bool recording;

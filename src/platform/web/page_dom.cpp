@@ -10,13 +10,14 @@ namespace {
 
 // Where the page's scripts leave a text for the machine (a key's name, typed text) before
 // they call it.
-char PageText[256];
+char PageText[4096];
 
 static_assert(offsetof(PageStatus, waiting) == 16 && offsetof(PageStatus, textMode) == 21,
               "window.quorAppgen reads these offsets");
 
 // clang-format off
-EM_JS(int, SetUpPageScript, (const void* status, char* text, int textSize, int wantsLog), {
+EM_JS(int, SetUpPageScript, (const void* status, char* text, int textSize, int wantsLog,
+                             const char* keyNames, const char* colourRules), {
   const canvas = document.getElementById('screen');
   if (!canvas) return 0;
   const page = {
@@ -29,11 +30,13 @@ EM_JS(int, SetUpPageScript, (const void* status, char* text, int textSize, int w
     enlarged: document.createElement('canvas'),
     sharp: new URLSearchParams(location.search).get('scaling') !== 'nearest',
     image: null,
+    picture: document.getElementById('picture') || canvas,
     textScreen: document.getElementById('text-screen'),
     again: document.getElementById('start-again'),
     download: document.getElementById('download-again'),
     keys: document.getElementById('screen-keys'),
-    typing: document.getElementById('typing'),
+    keyboard: document.getElementById('keyboard'),
+    said: document.getElementById('said'),
     typingText: false,
     touch: false,
     wake: null,
@@ -105,15 +108,26 @@ EM_JS(int, SetUpPageScript, (const void* status, char* text, int textSize, int w
   });
   Object.defineProperty(window, 'quorAppgen', { value: Object.freeze(view), enumerable: true });
 
+  // The text screen's colours as rules of the page's own style sheet: a strict host refuses
+  // style attributes, not rules added to a sheet it served.
+  const sheet = [...document.styleSheets].find((s) => { try { return s.cssRules; } catch (e) { return null; } });
+  if (sheet) {
+    for (const rule of UTF8ToString(colourRules).split('\n')) {
+      if (rule) sheet.insertRule(rule, sheet.cssRules.length);
+    }
+  }
+
   const handText = (s) => { stringToUTF8(s, text, textSize); };
   const pressKey = (name) => { handText(name); _web_press_named_key(); };
+  const pressScreenKey = (name) => { handText(name); _web_press_screen_key(); };
   const typeText = (s) => { if (s) { handText(s); _web_type_text(); } };
+  const pasteText = (s) => { if (s) { handText(s); _web_paste_text(); } };
 
   // Over the picture the driver draws the pointer itself; a right click is a button, not a menu.
   canvas.addEventListener('contextmenu', (e) => e.preventDefault());
 
-  // A device that has only a touch screen gets the keys the program needs and no keyboard
-  // offers: Esc, PgUp, PgDn, Ins, Enter. They take no focus, so the typing field keeps it.
+  // A device that has only a touch screen gets a button for each key the screen takes, and no
+  // keyboard offers. They take no focus, so the keyboard's target keeps it.
   const showKeys = () => { if (page.keys) page.keys.hidden = false; };
   page.touch = matchMedia('(pointer: coarse)').matches && !matchMedia('(any-pointer: fine)').matches;
   if (page.touch) showKeys();
@@ -121,41 +135,80 @@ EM_JS(int, SetUpPageScript, (const void* status, char* text, int textSize, int w
   // must land where it was aimed.
   document.addEventListener('touchend', () => { page.touch = true; showKeys(); },
                             { capture: true, passive: true });
+  const keyboard = page.keyboard;
   document.addEventListener('keydown', (e) => {
-    if (e.target !== page.typing && e.key !== 'Unidentified' && page.keys) page.keys.hidden = true;
+    if (e.target !== keyboard && e.key !== 'Unidentified' && page.keys) page.keys.hidden = true;
   }, true);
   if (page.keys) {
-    for (const button of page.keys.querySelectorAll('button[data-key]')) {
+    for (const name of UTF8ToString(keyNames).split(' ')) {
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.tabIndex = -1;
+      button.dataset.key = name;
+      button.textContent = name;
+      button.hidden = true;
       button.addEventListener('pointerdown', (e) => e.preventDefault());
       button.addEventListener('mousedown', (e) => e.preventDefault());
-      button.addEventListener('click', () => pressKey(button.dataset.key));
+      button.addEventListener('click', () => pressScreenKey(name));
+      page.keys.appendChild(button);
     }
   }
 
-  // The system's on-screen keyboard types into this field while the line editor is open; its
-  // text goes to the machine as typed text and the field is emptied again. A blank stays in
-  // it so that the keyboard's backspace has something to delete and reports it.
-  const typing = page.typing;
-  if (typing) {
-    const reset = () => { typing.value = ' '; typing.setSelectionRange(1, 1); };
+  // The keyboard's target: typed characters come from the text it would take, composed by the
+  // system from dead keys, compose sequences and input methods; the program's own keys come
+  // from keydown (page_events.cpp), which keeps them from it. Whatever it takes goes on to the
+  // program and the target stays as it was: a blank for the phone keyboard's backspace.
+  if (keyboard) {
+    const reset = () => {
+      if (keyboard.textContent !== '\u00A0') keyboard.textContent = '\u00A0';
+      if (document.activeElement === keyboard) getSelection().collapse(keyboard.firstChild, 1);
+    };
     reset();
-    typing.addEventListener('input', (e) => {
-      if (e.isComposing) return;
+    const take = (e) => {
       const kind = e.inputType || "";
-      if (kind.startsWith('delete')) {
+      if (kind.startsWith('insertFrom')) {
+        pasteText(e.dataTransfer ? e.dataTransfer.getData('text/plain') : e.data);
+      } else if (kind === 'deleteContentBackward' || kind === 'deleteWordBackward' ||
+                 kind === 'deleteSoftLineBackward' || kind === 'deleteHardLineBackward') {
         pressKey('Backspace');
+      } else if (kind.startsWith('delete')) {
+        pressKey('Delete');
       } else if (kind === 'insertLineBreak' || kind === 'insertParagraph') {
         pressKey('Enter');
+      } else if (kind === 'insertText' || kind === 'insertReplacementText') {
+        typeText(e.data !== null && e.data !== undefined ? e.data
+                 : (e.dataTransfer ? e.dataTransfer.getData('text/plain') : ""));
       } else {
-        typeText(e.data !== null && e.data !== undefined ? e.data : typing.value.slice(1));
+        return false;
       }
+      return true;
+    };
+    keyboard.addEventListener('beforeinput', (e) => {
+      if (e.isComposing || (e.inputType || "").includes('Composition') || !e.cancelable) return;
+      if (take(e)) e.preventDefault();
+    });
+    // What could not be kept from the target: taken once it is there, then wiped.
+    keyboard.addEventListener('input', (e) => {
+      if (e.isComposing || (e.inputType || "").includes('Composition')) return;
+      take(e);
       reset();
     });
-    typing.addEventListener('compositionend', (e) => { typeText(e.data); reset(); });
-    canvas.addEventListener('touchend', () => {
-      if (page.typingText) typing.focus({ preventScroll: true });
-    });
+    keyboard.addEventListener('compositionend', (e) => { typeText(e.data); reset(); });
+    keyboard.addEventListener('focus', reset);
   }
+  // Ctrl+V, Shift+Insert, a menu's Paste: wherever the focus is, the text goes to the program.
+  document.addEventListener('paste', (e) => {
+    if (e.target === page.again || (e.target && e.target.closest && e.target.closest('a'))) return;
+    e.preventDefault();
+    pasteText(e.clipboardData ? e.clipboardData.getData('text/plain') : "");
+  }, true);
+
+  const focusKeyboard = () => { if (keyboard && !page.typingText) keyboard.focus({ preventScroll: true }); };
+  page.focusKeyboard = () => { if (keyboard && !page.touch) keyboard.focus({ preventScroll: true }); };
+  canvas.addEventListener('pointerdown', () => { if (!page.touch) focusKeyboard(); });
+  canvas.addEventListener('touchend', () => {
+    if (page.typingText && keyboard) keyboard.focus({ preventScroll: true });
+  });
 
   // A wait for input has no timer: besides the input events, a page that comes back into view or
   // gets the focus looks again whether anything is to be shown.
@@ -163,9 +216,8 @@ EM_JS(int, SetUpPageScript, (const void* status, char* text, int textSize, int w
   document.addEventListener('visibilitychange', wake);
   window.addEventListener('focus', wake);
 
-  canvas.tabIndex = 0;
   window.focus();
-  canvas.focus({ preventScroll: true });
+  page.focusKeyboard();
   return 1;
 });
 
@@ -222,13 +274,39 @@ EM_JS(void, ShowTextScreenScript, (const char* html), {
   page.textScreen.innerHTML = UTF8ToString(html);
   page.textScreen.hidden = false;
   page.canvas.hidden = true;
+  page.picture.hidden = true;
 });
 
 EM_JS(void, ShowCanvasScript, (), {
   const page = Module.quorPage;
   page.textScreen.hidden = true;
   page.canvas.hidden = false;
-  page.canvas.focus({ preventScroll: true });
+  page.picture.hidden = false;
+  page.focusKeyboard();
+});
+
+// The screen's words into the live region, a paragraph a line; only the lines that changed are
+// touched, so that a screen reader announces what is new. The keys' buttons follow the screen.
+EM_JS(void, SayScreenScript, (const char* words, const char* keys), {
+  const page = Module.quorPage;
+  if (page.said) {
+    const lines = UTF8ToString(words).split('\n');
+    const shown = page.said.children;
+    for (let i = 0; i < lines.length; ++i) {
+      if (i < shown.length) {
+        if (shown[i].textContent !== lines[i]) shown[i].textContent = lines[i];
+      } else {
+        const line = document.createElement('p');
+        line.textContent = lines[i];
+        page.said.appendChild(line);
+      }
+    }
+    while (shown.length > lines.length) page.said.lastChild.remove();
+  }
+  if (page.keys) {
+    const taken = new Set(UTF8ToString(keys).split(' '));
+    for (const button of page.keys.children) button.hidden = !taken.has(button.dataset.key);
+  }
 });
 
 EM_ASYNC_JS(void, AwaitStartAgainScript, (), {
@@ -267,14 +345,18 @@ EM_JS(int, OfferDownloadScript, (const char* nameText, const uint8_t* bytes, int
   }
 });
 
+// On a touch screen the system's keyboard is up only while an answer is edited: the keyboard's
+// target has the focus only then. Elsewhere it has it all the time.
 EM_JS(void, SetTypingTextScript, (int typing), {
   const page = Module.quorPage;
   page.typingText = typing !== 0;
-  if (!page.typing) return;
-  if (page.typingText && page.touch) {
-    page.typing.focus({ preventScroll: true });
-  } else if (!page.typingText && document.activeElement === page.typing) {
-    page.canvas.focus({ preventScroll: true });
+  const keyboard = page.keyboard;
+  if (!keyboard || !page.touch) return;
+  keyboard.inputMode = page.typingText ? 'text' : 'none';
+  if (page.typingText) {
+    keyboard.focus({ preventScroll: true });
+  } else if (document.activeElement === keyboard) {
+    keyboard.blur();
   }
 });
 
@@ -302,8 +384,14 @@ EM_JS(void, WakeFromSleepScript, (), {
 
 }  // namespace
 
-bool SetUpPage(const PageStatus* status, bool wantsLog) {
-  return SetUpPageScript(status, PageText, sizeof PageText, wantsLog ? 1 : 0) != 0;
+bool SetUpPage(const PageStatus* status, bool wantsLog, const char* keyNames,
+               const char* colourRules) {
+  return SetUpPageScript(status, PageText, sizeof PageText, wantsLog ? 1 : 0, keyNames,
+                         colourRules) != 0;
+}
+
+void SayScreen(const char* words, const char* keys) {
+  SayScreenScript(words, keys);
 }
 
 bool PageWantsLog() {

@@ -25,11 +25,17 @@ struct PageStatus {
   uint8_t reserved[2];
 };
 
-// Finds the page's elements, sets up window.quorAppgen over `status` and wires the on-screen
-// keys and the typing field; false when the document lacks the canvas.
-bool SetUpPage(const PageStatus* status, bool wantsLog);
-// The text the page's scripts left for the machine before calling it: the DOM name of an
-// on-screen key, or text from the system's on-screen keyboard.
+// Finds the page's elements, sets up window.quorAppgen over `status`, makes a button for each
+// of the keys (names separated by spaces, in the order they stand), adds the text screen's
+// colour rules (one a line) and wires the keyboard's target; false when the document lacks the
+// canvas.
+bool SetUpPage(const PageStatus* status, bool wantsLog, const char* keyNames,
+               const char* colourRules);
+// What the screen says, in UTF-8 with a line of meaning a line, into the page's live region, and
+// the names of the keys it takes (separated by spaces) as the buttons shown.
+void SayScreen(const char* words, const char* keys);
+// The text the page's scripts left for the machine before calling it: the name of an on-screen
+// key, or text typed, composed or pasted.
 const char* PageScriptText();
 // Whether ?log=1 asks for a time stamp of every retrace, picture and key in
 // window.quorAppgen.log, for measurements.

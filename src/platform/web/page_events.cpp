@@ -4,7 +4,10 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <string_view>
+
 #include "platform/common/code_page_437.h"
+#include "platform/common/pc.h"
 #include "platform/common/screen_point.h"
 #include "platform/web/keys.h"
 #include "platform/web/page.h"
@@ -27,18 +30,32 @@ void TypeKey(BiosKeystroke key) {
 }
 
 void TypeText(const char* utf8) {
-  for (const char byte : platform::TextToCodePage437(utf8)) {
+  for (const char byte : platform::TypedKeys(utf8)) {
     TypeKey({BiosKeystroke::kCharacter, static_cast<uint8_t>(byte)});
   }
 }
 
+// The key an input method is composing with (keyCode 229) is the input method's, Enter that
+// ends a composition included.
+constexpr unsigned long kComposingKeyCode = 229;
+
+// clang-format off
+EM_JS(int, KeyboardHasFocusScript, (), {
+  const page = Module.quorPage;
+  return page && page.keyboard && document.activeElement === page.keyboard ? 1 : 0;
+});
+// clang-format on
+
 EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
   // The text screen at the end takes no keys: they are the page's again, for its button.
-  if (Page.status.textMode) return EM_FALSE;
-  const PageKey key =
-      TranslateKeyDown(event->key, {event->ctrlKey != 0, event->altKey != 0, event->metaKey != 0});
+  if (Page.status.textMode || event->keyCode == kComposingKeyCode) return EM_FALSE;
+  const PageKey key = TranslateKeyDown(event->key, {event->ctrlKey != 0, event->altKey != 0,
+                                                    event->metaKey != 0, event->shiftKey != 0});
   if (key.kind == PageKey::kNone) return EM_FALSE;
   if (key.kind == PageKey::kText) {
+    // With the keyboard's target in focus the character comes as the text it takes, composed
+    // from dead keys where the layout has them; the key itself says only which key it was.
+    if (KeyboardHasFocusScript() != 0) return EM_FALSE;
     TypeText(event->key);
   } else {
     TypeKey(Keystroke(key));
@@ -101,10 +118,16 @@ EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* event, void*) {
       MovePointer(touch.clientX, touch.clientY);
       SetButton(0, true);
     } else if (touch.identifier == Page.touchHoldingButton) {
-      MovePointer(touch.clientX, touch.clientY);
-      if (type == EMSCRIPTEN_EVENT_TOUCHEND || type == EMSCRIPTEN_EVENT_TOUCHCANCEL) {
+      // A finger lifts where it last touched: the end's own place is no move of its own, and a
+      // program that reads the pointer between two waits must not see one there.
+      const bool lifts = type == EMSCRIPTEN_EVENT_TOUCHEND || type == EMSCRIPTEN_EVENT_TOUCHCANCEL;
+      if (!lifts) MovePointer(touch.clientX, touch.clientY);
+      if (lifts) {
         SetButton(0, false);
         Page.touchHoldingButton = -1;
+        // A finger points at nothing once it has lifted: the row it touched last must not
+        // outvote the arrow keys of a keyboard, as a resting mouse pointer does.
+        platform::PointerAway();
       }
     }
   }
@@ -165,6 +188,27 @@ EMSCRIPTEN_KEEPALIVE void web_press_named_key() {
 EMSCRIPTEN_KEEPALIVE void web_type_text() {
   if (web::Page.status.textMode) return;
   web::TypeText(web::PageScriptText());
+  web::InputArrived();
+}
+
+// An on-screen key, by the name the program gives it.
+EMSCRIPTEN_KEEPALIVE void web_press_screen_key() {
+  if (web::Page.status.textMode) return;
+  const std::string_view name = web::PageScriptText();
+  for (const platform::ScreenKey& key : platform::kScreenKeys) {
+    if (name == key.name) {
+      web::TypeKey(
+          {key.extended ? platform::BiosKeystroke::kExtended : platform::BiosKeystroke::kCharacter,
+           key.code});
+    }
+  }
+  web::InputArrived();
+}
+
+EMSCRIPTEN_KEEPALIVE void web_paste_text() {
+  if (web::Page.status.textMode) return;
+  platform::PasteText(web::PageScriptText());
+  web::Log("paste");
   web::InputArrived();
 }
 

@@ -8,6 +8,7 @@
 #include <limits>
 #include <string_view>
 
+#include "platform/common/code_page_437.h"
 #include "platform/common/date.h"
 #include "platform/common/pacing.h"
 #include "platform/common/retrace_clock.h"
@@ -38,6 +39,17 @@ void TellThePage() {
   Page.status.typingText = typing ? 1 : 0;
   if (typing != Page.typingShown) SetTypingText(typing);
   Page.typingShown = typing;
+  if (pc.screen.changes != Page.saidChanges) {
+    Page.saidChanges = pc.screen.changes;
+    std::string words;
+    const std::string_view text = pc.screen.Text();
+    platform::AppendConsoleText(words, text.data(), text.size());
+    std::string keys;
+    for (const platform::ScreenKey& key : platform::kScreenKeys) {
+      if ((pc.screen.keys & key.bit) != 0) keys.append(keys.empty() ? "" : " ").append(key.name);
+    }
+    SayScreen(words.c_str(), keys.c_str());
+  }
 }
 
 void ShowText() {
@@ -64,7 +76,11 @@ void Log(const char* kind) {
 bool OpenPage(std::string& error) {
   Page.status = {};
   Page.log = PageWantsLog();
-  if (!SetUpPage(&Page.status, Page.log)) {
+  std::string keyNames;
+  for (const platform::ScreenKey& key : platform::kScreenKeys) {
+    keyNames.append(keyNames.empty() ? "" : " ").append(key.name);
+  }
+  if (!SetUpPage(&Page.status, Page.log, keyNames.c_str(), TextColourRules().c_str())) {
     error = "the page has no canvas with the id \"screen\"";
     return false;
   }
@@ -97,6 +113,7 @@ void StartMachine() {
   platform::StartPacing(0, kTicksPerSecond);
   Page.frame.shownValid = false;
   Page.typingShown = false;
+  Page.saidChanges = 0;
   Page.touchHoldingButton = -1;
   SetTypingText(false);
   Page.runDateFixed = false;

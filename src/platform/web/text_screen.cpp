@@ -102,10 +102,11 @@ std::string TextScreenHtml(const TextScreen& screen) {
     int column = 0;
     while (column < kTextColumns) {
       const uint8_t attribute = screen.attributes[row][column];
-      html += "<span style=\"color:" + TextColourHex(attribute & 15) +
-              ";background:" + TextColourHex((attribute >> 4) & 7) + "\"";
-      if ((attribute & 0x80) != 0) html += " class=\"blink\"";
-      html += '>';
+      // Classes rather than style attributes: a strict host's policy refuses inline styles.
+      html += "<span class=\"f" + std::to_string(attribute & 15) + " b" +
+              std::to_string((attribute >> 4) & 7);
+      if ((attribute & 0x80) != 0) html += " blink";
+      html += "\">";
       while (column < kTextColumns && screen.attributes[row][column] == attribute) {
         AppendEscaped(html, screen.characters[row][column]);
         ++column;
@@ -115,6 +116,16 @@ std::string TextScreenHtml(const TextScreen& screen) {
     if (row + 1 < kTextRows) html += '\n';
   }
   return html;
+}
+
+std::string TextColourRules() {
+  std::string rules;
+  for (uint8_t colour = 0; colour < 16; ++colour) {
+    rules += ".f" + std::to_string(colour) + "{color:" + TextColourHex(colour) + "}\n";
+    if (colour < 8)
+      rules += ".b" + std::to_string(colour) + "{background:" + TextColourHex(colour) + "}\n";
+  }
+  return rules;
 }
 
 }  // namespace web

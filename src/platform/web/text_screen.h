@@ -28,9 +28,11 @@ void WriteTeletype(TextScreen& screen, const char* bytes, std::size_t count);
 // Foreground 0..15 and the blink bit; the background stays.
 void SetTextAttribute(TextScreen& screen, uint8_t foreground, bool blink);
 
-// The screen as HTML for the inside of a <pre>: 25 lines, each a run of spans of one attribute
-// with the colours as the VGA shows them, blinking ones with the class "blink".
+// The screen as HTML for the inside of a <pre>: 25 lines, each a run of spans of one attribute,
+// of the classes "fN" (foreground N), "bN" (background N) and, blinking, "blink".
 std::string TextScreenHtml(const TextScreen& screen);
+// The style rules of those classes, one a line: the colours as the VGA shows them.
+std::string TextColourRules();
 // The colour of text attribute colour 0..15 as "#RRGGBB".
 std::string TextColourHex(uint8_t colour);
 
