@@ -3,10 +3,13 @@
 // program's waits, so a machine hands its input over in the same units at the same points.
 //
 // The rule:
-//  - Keys, pointer moves, button changes and the close button queue up in the order they come;
-//    each is one unit. At each wait the PC takes the first unit; with none queued, the machine
-//    sleeps until one comes. A wait therefore brings exactly one unit, as a replay's wait
-//    brings exactly one line. Moves that follow one another merge into the last.
+//  - Keys, pastes, pointer moves, button changes, a finger lifting off the picture and the
+//    close button queue up in the order they come; each is one unit. At each wait the PC takes
+//    the first unit; with none queued, the machine sleeps until one comes. A wait therefore
+//    brings exactly one unit, as a replay's wait brings exactly one line. Moves that follow one
+//    another merge into the last, and a move to where the pointer is is none. A paste, once a
+//    wait has taken it, goes into the keyboard buffer a key at a time whenever it is empty, the
+//    same in the session and in the replay.
 //  - Only a held button lets a wait end with nothing: the PC's program, polling, saw the button
 //    still down on every pass, and a wait that brought nothing is a line of its own. The wait
 //    right after a press passes so at once, before anything queued after it: the PC's program
@@ -32,7 +35,8 @@
 // request since could have seen differently. The program therefore makes the same requests and
 // gets the same answers, so it shows the same screen at every wait, writes the same bytes and
 // ends the same way. What it does not say: how long anything took, and what the world did (the
-// files already in the directory, a disk that filled up).
+// files already in the directory, a disk that filled up). What a machine never hands over
+// (input that came after the last wait it took, as when the program is killed) is in no line.
 #pragma once
 
 #include <cstdint>
