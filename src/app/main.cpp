@@ -1,12 +1,15 @@
 // quor-appgen: the program in a window on the desktop, its farewell banner on the terminal
 // that started it.
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "app/driver.h"
 #include "icon/window_icon.h"
+#include "platform/common/date.h"
+#include "platform/common/pc.h"
+#include "platform/common/record_file.h"
 #include "platform/platform.h"
 #include "platform/sdl/stop_signals.h"
 #include "platform/sdl/window_machine.h"
@@ -15,7 +18,8 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: quor-appgen [--scaling sharp|nearest]\n"
+    "usage: quor-appgen [--scaling sharp|nearest] [--date YYYY-MM-DD]\n"
+    "                   [--record FILE [--record-force]]\n"
     "       quor-appgen -h | --help | --version\n";
 // The directory the program was started in goes between the two.
 constexpr char kHelpBeforeDirectory[] =
@@ -57,30 +61,90 @@ constexpr char kHelpAfterDirectory[] =
     "                   enlarged by a whole factor, then smoothly to the window's size\n"
     "--scaling nearest  each pixel of the picture a block of whole window pixels, some a row\n"
     "                   or a column larger than others, as a plain stretch shows it\n"
+    "--date YYYY-MM-DD  the date the program reads, in place of today's\n"
+    "--record FILE      writes the session into FILE as it goes, as a script that\n"
+    "                   quor-appgen-replay FILE runs again exactly: the same screens, the same\n"
+    "                   application file, the same banner; for a bug report\n"
+    "--record-force     writes over a FILE that exists, which --record alone refuses\n"
     "\n"
-    "Alt+Enter switches between the window and fullscreen.\n";
+    "Alt+Enter switches between the window and fullscreen. F12 saves a picture of the window\n"
+    "as quor-appgen-N.png, 1600x1200, where the application file goes, and says where.\n";
 
 bool Say(const char* text) {
   return std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0;
 }
 
-// The MODE of "--scaling MODE" or "--scaling=MODE" at argv[i], moving i past it; nullptr when
-// argv[i] is another argument.
-const char* ScalingOption(int argc, char** argv, int& i) {
-  if (std::strcmp(argv[i], "--scaling") == 0) return ++i < argc ? argv[i] : "";
-  if (std::strncmp(argv[i], "--scaling=", 10) == 0) return argv[i] + 10;
-  return nullptr;
+struct Arguments {
+  bool help = false;
+  bool version = false;
+  sdl::Scaling scaling = sdl::Scaling::kSharp;
+  bool dateGiven = false;
+  platform::Date date{};
+  const char* record = nullptr;
+  bool recordForce = false;
+};
+
+// Throws the message for a bad command line.
+Arguments ParseArguments(int argc, char** argv) {
+  Arguments parsed;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    // The value of --name VALUE or --name=VALUE; `missing` says what is wrong without one.
+    const auto value = [&](std::string_view name, const char* missing) -> std::string_view {
+      if (argument.size() > name.size() && argument[name.size()] == '=') {
+        return argument.substr(name.size() + 1);
+      }
+      if (i + 1 == argc) throw std::string(missing);
+      return argv[++i];
+    };
+    const auto is = [&](std::string_view name) {
+      return argument == name ||
+             (argument.size() > name.size() && argument.substr(0, name.size()) == name &&
+              argument[name.size()] == '=');
+    };
+    // Help and the version come alone.
+    if (argc == 2 && (argument == "-h" || argument == "--help")) {
+      parsed.help = true;
+    } else if (argc == 2 && argument == "--version") {
+      parsed.version = true;
+    } else if (is("--scaling")) {
+      const std::string_view mode = value("--scaling", "--scaling takes sharp or nearest");
+      if (mode == "sharp") {
+        parsed.scaling = sdl::Scaling::kSharp;
+      } else if (mode == "nearest") {
+        parsed.scaling = sdl::Scaling::kNearest;
+      } else {
+        throw std::string("--scaling takes sharp or nearest");
+      }
+    } else if (is("--date")) {
+      if (parsed.dateGiven) throw std::string("--date given twice");
+      const std::string_view date = value("--date", "--date needs a date YYYY-MM-DD");
+      if (!platform::ParseDate(date, parsed.date)) {
+        throw "--date: '" + std::string(date) +
+            "' is not a date YYYY-MM-DD between 1980-01-01 and 2099-12-31";
+      }
+      parsed.dateGiven = true;
+    } else if (argument == "--record-force") {
+      parsed.recordForce = true;
+    } else if (is("--record")) {
+      if (parsed.record != nullptr) throw std::string("--record given twice");
+      const std::string_view file = value("--record", "--record needs a FILE to record into");
+      if (file.empty()) throw std::string("--record needs a FILE to record into");
+      parsed.record = file.data();
+    } else {
+      throw "unknown argument \"" + std::string(argument) + "\"";
+    }
+  }
+  if (parsed.recordForce && parsed.record == nullptr) {
+    throw std::string("--record-force goes with --record FILE");
+  }
+  return parsed;
 }
 
-bool ParseScaling(const char* mode, sdl::Scaling& scaling) {
-  if (std::strcmp(mode, "sharp") == 0) {
-    scaling = sdl::Scaling::kSharp;
-  } else if (std::strcmp(mode, "nearest") == 0) {
-    scaling = sdl::Scaling::kNearest;
-  } else {
-    return false;
-  }
-  return true;
+// The script's name as the replay tool would be given it, for the comment at its top.
+std::string ReplayHint(const char* record) {
+  return "recorded by quor-appgen " QUOR_VERSION " as the session went; quor-appgen-replay " +
+         std::filesystem::path(record).filename().string() + " runs it again";
 }
 
 std::string Help() {
@@ -93,39 +157,56 @@ std::string Help() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    return Say(kUsage) && Say(Help().c_str()) ? 0 : 1;
-  }
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    return Say("quor-appgen " QUOR_VERSION "\n") ? 0 : 1;
-  }
-  sdl::Scaling scaling = sdl::Scaling::kSharp;
-  for (int i = 1; i < argc; ++i) {
-    if (const char* mode = ScalingOption(argc, argv, i)) {
-      if (ParseScaling(mode, scaling)) continue;
-      platform::ReportError("quor-appgen: --scaling takes sharp or nearest (try --help)");
-      return 2;
-    }
-    platform::ReportError(
-        (std::string("quor-appgen: unknown argument \"") + argv[i] + "\" (try --help)").c_str());
+  Arguments arguments;
+  try {
+    arguments = ParseArguments(argc, argv);
+  } catch (const std::string& message) {
+    platform::ReportError(("quor-appgen: " + message + " (try --help)").c_str());
     return 2;
   }
-  sdl::SetScaling(scaling);
+  if (arguments.help) return Say(kUsage) && Say(Help().c_str()) ? 0 : 1;
+  if (arguments.version) return Say("quor-appgen " QUOR_VERSION "\n") ? 0 : 1;
+  sdl::SetScaling(arguments.scaling);
 
   std::string error;
+  // Before the window, so that a FILE that cannot be had is said before anything is shown.
+  platform::RecordFile record;
+  if (arguments.record != nullptr &&
+      !platform::OpenRecordFile(record, arguments.record, arguments.recordForce, error)) {
+    platform::ReportError(("quor-appgen: " + error).c_str());
+    return 2;
+  }
+  record.report = platform::ReportError;
   // The same picture as the desktop's icons, cut from the title screen at build time.
   const sdl::WindowIcon icon{icon::kWindowIconSize, icon::kWindowIconRgba};
   if (!sdl::OpenWindowMachine(error, &icon)) {
     platform::ReportError(("quor-appgen: " + error).c_str());
+    platform::CloseRecordFile(record, false);
     return 1;
   }
+  if (arguments.dateGiven) sdl::FixDate(arguments.date);
+  if (arguments.record != nullptr) {
+    // The script names the date first, so a session that runs past midnight keeps the one it
+    // started with.
+    const platform::Date date = platform::Today();
+    sdl::FixDate(date);
+    platform::StartRecording(platform::RecordFileSink(record), date, ReplayHint(arguments.record));
+  }
+  // Whatever ends the program, the script ends with its last line whole.
+  const auto endRecording = [&] {
+    if (arguments.record == nullptr) return;
+    platform::FinishRecording();
+    platform::CloseRecordFile(record, true);
+  };
   int status = 0;
   try {
     status = app::RunProgram();
   } catch (const sdl::StopRequested& stop) {
+    endRecording();
     sdl::CloseWindowMachine();
     sdl::DieOfSignal(stop.signal);
   }
+  endRecording();
   // Giving the terminal its own colours back is a console write like the banner's.
   if (!sdl::CloseWindowMachine() && status == 0) {
     status = runtime::kDiskWriteError;

@@ -52,6 +52,11 @@ class Pacing : public ::testing::Test {
   static int64_t Retrace(int64_t n) { return platform::RetraceTime(platform::pacing.grid, n); }
 };
 
+// A key from the device, as the machines hand it over.
+void Type(uint8_t character) {
+  platform::DeviceKey({platform::BiosKeystroke::kCharacter, character});
+}
+
 // The program's wait as its screens make it: a key test that finds nothing, twice.
 void ProgramWaitsOnce() {
   platform::KeyPressed();
@@ -60,7 +65,7 @@ void ProgramWaitsOnce() {
 
 TEST_F(Pacing, AWaitWithNothingPutOffSleepsUntilAnEventWithNoDeadline) {
   Fake.frameChanged = true;
-  Fake.event = {{Fake.now + 3600 * kSecond, [] { platform::PutKey(platform::pc.keyboard, 'a'); }}};
+  Fake.event = {{Fake.now + 3600 * kSecond, [] { Type('a'); }}};
   ProgramWaitsOnce();
   ASSERT_EQ(Fake.sleeps.size(), 1u);
   EXPECT_EQ(Fake.sleeps[0].until, platform::kNoDeadline);
@@ -78,36 +83,44 @@ TEST_F(Pacing, AFrameTooSoonForItsRetraceEndsTheSleepAtTheNextRetrace) {
   platform::ShowFrame();
   ASSERT_EQ(Fake.presents.size(), 1u);
   Fake.frameChanged = true;  // drawn again within the same retrace
-  ProgramWaitsOnce();
-  ASSERT_EQ(Fake.sleeps.size(), 1u);
-  EXPECT_EQ(Fake.sleeps[0].until, Retrace(1));
-  EXPECT_EQ(Fake.waitsBegun, std::vector<bool>{false});
-  ASSERT_EQ(Fake.presents.size(), 2u);
-  EXPECT_EQ(Fake.presents[1], Retrace(1));
-  // The next wait has nothing put off.
-  Fake.event = {{Fake.now + kSecond, [] { platform::PutKey(platform::pc.keyboard, 'b'); }}};
+  Fake.event = {{Retrace(1) + kSecond, [] { Type('b'); }}};
   ProgramWaitsOnce();
   ASSERT_EQ(Fake.sleeps.size(), 2u);
+  EXPECT_EQ(Fake.sleeps[0].until, Retrace(1));
+  ASSERT_EQ(Fake.presents.size(), 2u);
+  EXPECT_EQ(Fake.presents[1], Retrace(1));
+  // The wait goes on until the key comes, with nothing put off any more.
+  EXPECT_EQ(Fake.waitsBegun, (std::vector<bool>{false, true}));
   EXPECT_EQ(Fake.sleeps[1].until, platform::kNoDeadline);
 }
 
-// A click whose press and release came together while the program was busy: the release is
-// held until the program has waited twice without reading the mouse (platform/common/
-// click_keeper.h). The second wait must let it go and not sleep on it, or the button would stay
-// down in the driver until some other event came.
-TEST_F(Pacing, AHeldReleaseThatMayGoIsInputAndTheWaitDoesNotSleepOnIt) {
-  uint16_t buttons = 0, x = 0, y = 0;
-  platform::MouseDriverGetState(buttons, x, y);
-  platform::KeepButton(platform::pc.clicks, platform::pc.mouse, 0, true, Fake.now / kMs);
-  platform::KeepButton(platform::pc.clicks, platform::pc.mouse, 0, false, Fake.now / kMs);
-  ASSERT_EQ(platform::pc.mouse.buttons, 1);
-  Fake.event = {{Fake.now + kSecond, [] { platform::PutKey(platform::pc.keyboard, 'x'); }}};
-  platform::ReadKey();  // the line editor waits on keys alone
+// Input the device handed over together is taken one piece a wait (platform/common/
+// input_queue.h): a wait with a piece still queued does not sleep on it.
+TEST_F(Pacing, InputStillQueuedIsTakenAtTheNextWaitWithoutASleep) {
+  Fake.event = {{Fake.now + kSecond, [] {
+                   platform::DeviceButton(0, true);
+                   platform::DeviceButton(0, false);
+                 }}};
+  ProgramWaitsOnce();
   ASSERT_EQ(Fake.sleeps.size(), 1u);
   EXPECT_EQ(platform::pc.mouse.buttons, 1);
+  // The wait after the press shows the button down, and the one after it has the release.
   ProgramWaitsOnce();
-  EXPECT_EQ(Fake.sleeps.size(), 1u);
+  EXPECT_EQ(platform::pc.mouse.buttons, 1);
+  ProgramWaitsOnce();
   EXPECT_EQ(platform::pc.mouse.buttons, 0);
+  EXPECT_EQ(Fake.sleeps.size(), 1u);
+}
+
+// The PC's polling program saw a held button on every pass: with one down, a wait that nothing
+// comes to ends after a while.
+TEST_F(Pacing, WithAButtonHeldDownAWaitEndsAfterAWhileWithNothing) {
+  platform::DriverSetButton(platform::pc.mouse, 0, true);
+  const int64_t start = Fake.now;
+  ProgramWaitsOnce();
+  ASSERT_EQ(Fake.sleeps.size(), 1u);
+  EXPECT_EQ(Fake.sleeps[0].until, start + 100 * kMs);
+  EXPECT_TRUE(Fake.sleeps[0].wakeOnInput);
 }
 
 TEST_F(Pacing, AfterTheTextModeAWaitSleepsOneRetraceAndAKeyReadIsEsc) {
@@ -134,15 +147,16 @@ TEST_F(Pacing, RetraceWaitsKeepTheGridHoweverLateEachOneIsAnswered) {
 TEST_F(Pacing, APauseLastsItsLengthWhateverWakesItAndShowsAFrameDrawnBeforeIt) {
   Fake.frameChanged = true;
   const int64_t start = Fake.now;
-  Fake.event = {{start + 50 * kMs, [] { platform::PutKey(platform::pc.keyboard, 'k'); }}};
+  Fake.event = {{start + 50 * kMs, [] { Type('k'); }}};
   platform::WaitMilliseconds(200);
   EXPECT_EQ(Fake.now, start + 200 * kMs);
   ASSERT_EQ(Fake.presents.size(), 1u);
   EXPECT_EQ(Fake.presents[0], start);
-  // The key typed during the pause woke it and was kept.
+  // The key typed during the pause woke it and was kept for the program's next wait.
   ASSERT_EQ(Fake.sleeps.size(), 2u);
   EXPECT_TRUE(Fake.sleeps[0].wakeOnInput);
   EXPECT_EQ(Fake.sleeps[1].from, start + 50 * kMs);
+  platform::KeyPressed();
   EXPECT_TRUE(platform::KeyPressed());
 
   // A frame too soon for its retrace goes up at the next one, within the pause.
@@ -179,9 +193,7 @@ TEST_F(Pacing, WhileTheProgramIsBusyAFrameGoesUpOncePerRetraceAtMost) {
 
 namespace platform {
 
-void MachineTakeEvents() {
-  LetHeldReleasesGo(pc.clicks, pc.mouse, Fake.now / kMs);
-}
+void MachineTakeEvents() {}
 
 int64_t MachineNow() {
   return Fake.now;

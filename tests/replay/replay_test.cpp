@@ -133,6 +133,14 @@ TEST_F(ReplayEngine, ScriptsThatCannotBeReadNameTheLineAndRunNothing) {
       {"shot title.jpg", 1, "shot needs a file name ending in .png"},
       {"shot a b.png", 1, "shot takes one file name"},
       {"key a\r\nkey b\r\nKey c\r\n", 3, "unknown command 'Key'"},
+      {"key Ctrl+1", 1, "unknown key name 'Ctrl+1'"},
+      {"idle 0", 1, "idle takes a count 1..1000000, not '0'"},
+      {"idle few", 1, "idle takes a count 1..1000000, not 'few'"},
+      {"idle 1 2", 1, "idle takes one count at most"},
+      {"date", 1, "date needs one date YYYY-MM-DD"},
+      {"date 1996-02-30", 1, "date: '1996-02-30' is not a date YYYY-MM-DD"},
+      {"# first\nkey a\ndate 1996-12-02", 3, "date must come before every other line"},
+      {"date 1996-12-02\ndate 1996-12-03", 2, "date must come before every other line"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
@@ -157,13 +165,36 @@ TEST_F(ReplayEngine, KeysArriveAsTheProgramReadsThem) {
           "type b c  \n"
           "key Up\n"
           "keys Space Tab Backspace Del\n"
+          "keys Ctrl+a Ctrl+Z\n"
           "key Enter\n"
           "key Esc\n",
           EchoKeys);
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.left, 0);
   EXPECT_EQ(seen.keys, (std::vector<int>{'a', '@', 0x82, 'b', ' ', 'c', ' ', ' ', 0, 72, ' ', 9, 8,
-                                         0, 83, 13, 27}));
+                                         0, 83, 1, 26, 13, 27}));
+}
+
+// Idle lines are waits that bring nothing: the program's poll goes round once more for each.
+TEST_F(ReplayEngine, IdleLinesAreWaitsThatBringNothing) {
+  int polls = 0;
+  const auto result = Run("idle\nidle 3\nkey q\n", [&] {
+    while (!platform::KeyPressed()) ++polls;
+    return 0;
+  });
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.left, 0);
+  // Two key tests make a wait; before the key came there were four waits and the first test.
+  EXPECT_EQ(polls, 9);
+}
+
+TEST_F(ReplayEngine, ADateLineFixesTheDateUnlessTheRunsOwnDoes) {
+  const auto year = [] { return platform::Today().year - 1900; };
+  EXPECT_EQ(Run("# recorded\n\ndate 1999-12-31\nkey Esc\n", year).status, 99);
+  ReplayOptions options;
+  options.dateFixed = true;
+  options.date = {2001, 1, 1};
+  EXPECT_EQ(Run("date 1999-12-31\nkey Esc\n", year, options).status, 101);
 }
 
 TEST_F(ReplayEngine, KeysLinesTypeAheadWhileKeyLinesComeOneAtATime) {

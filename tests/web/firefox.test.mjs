@@ -73,8 +73,8 @@ function waitForWait(page, after = -1) {
 
 async function readCanvas(page) {
   const base64 = await page.evaluate(() => {
-    const canvas = document.getElementById('screen');
-    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    // The program's own 320x200 picture, before the page enlarges it onto the canvas.
+    const data = window.quorAppgen.picture.data;
     let text = '';
     for (let i = 0; i < data.length; i += 0x8000) text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
     return btoa(text);
@@ -198,16 +198,21 @@ describe('Firefox', { timeout: 4 * TIMEOUT }, () => {
     const strict = await serveSite({ 'content-security-policy': POLICY });
     const { context, page, errors } = await openPage(strict.url + 'index.html?date=' + DATE);
     try {
+      // Laid out by the style sheet: 4:3, as wide as the 960-pixel window.
+      await waitForWait(page);
+      const size = await page.evaluate(() => {
+        const box = document.getElementById('screen').getBoundingClientRect();
+        return [Math.round(box.width), Math.round(box.height)];
+      });
       await playScript(page, parseScript('key Enter\nkey Enter\ntype ab\nkey Enter\nkey Esc\nkey y\nkey Enter\n'));
       await page.waitForFunction(() => window.quorAppgen.ended, { timeout: TIMEOUT });
       const look = await page.evaluate(() => ({
         violations: window.violations,
         background: getComputedStyle(document.body).backgroundColor,
         banner: getComputedStyle(document.querySelector('#text-screen .f9')).color,
-        size: [document.getElementById('screen').width, document.getElementById('screen').height],
       }));
-      assert.deepEqual(look, { violations: [], background: 'rgb(0, 0, 0)', banner: 'rgb(85, 85, 255)',
-                               size: [WIDTH, HEIGHT] });
+      assert.deepEqual({ ...look, size }, { violations: [], background: 'rgb(0, 0, 0)',
+                                            banner: 'rgb(85, 85, 255)', size: [960, 720] });
       assert.deepEqual(errors, []);
     } finally {
       await context.close();

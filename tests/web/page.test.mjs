@@ -220,6 +220,104 @@ describe('whole applications', { timeout: 5 * TIMEOUT }, () => {
   });
 });
 
+describe('a session as a script', { timeout: 3 * TIMEOUT }, () => {
+  // The link, clicked without moving the pointer, which would be the program's input too.
+  async function sessionScript(page) {
+    const download = page.waitForEvent('download');
+    await page.locator('#session-script').dispatchEvent('click');
+    const got = await download;
+    assert.equal(got.suggestedFilename(), 'quor-appgen-session.script');
+    return (await downloadedBytes(got)).toString('utf8');
+  }
+
+  // The script with a shot after it, or before its last command.
+  function withShotAtEnd(script, name) {
+    return script.replace(/\n?$/, '\n') + `shot ${name}\n`;
+  }
+  function withShotBeforeLast(script, name) {
+    const lines = script.replace(/\n$/, '').split('\n');
+    lines.splice(lines.length - 1, 0, `shot ${name}`);
+    return lines.join('\n') + '\n';
+  }
+
+  test('?record=1: the link downloads the session so far, and the replay tool plays it the same',
+       async () => {
+    const { context, page, errors } =
+      await openPage(browser, url, { query: { date: DATE, record: '1' } });
+    const downloads = collectDownloads(page);
+    try {
+      await waitForWait(page);
+      assert.equal(await page.locator('#session-script').isVisible(), true);
+      const box = await canvasBox(page);
+      const pointAt = async (x, y) => {
+        const point = pagePoint(box, x, y);
+        await act(page, () => page.mouse.move(point.x, point.y));
+      };
+      const click = async () => {
+        await act(page, async () => { await page.mouse.down(); await page.mouse.up(); });
+      };
+      const key = (name) => act(page, () => page.keyboard.press(name));
+      // A role by a click, a row typed after a click, the editor's keys, the other page.
+      await pointAt(160, 96);
+      await click();
+      await pointAt(150, 32);
+      await click();
+      for (const c of 'neon') await key(c);
+      await key('Home');
+      await key('Delete');
+      await key('Enter');
+      await key('PageUp');
+
+      // Mid-way: the replay is cut off where the page waits now, on the same picture.
+      const now = await readCanvas(page);
+      const midway = await sessionScript(page);
+      assert.match(midway, /^date 1996-12-02\n/);
+      const cut = replay([{ kind: 'shot', name: 'now.png' }],
+                         { script: withShotAtEnd(midway, 'now.png') });
+      assert.equal(cut.status, 3, cut.stderr);
+      assert.equal(pictureDifference(now, cut.shots['now.png']), null);
+
+      await key('Enter');
+      for (const c of 'asm') await key(c);
+      await key('Enter');
+      await key('Escape');
+      await key('y');
+      const instructions = await readCanvas(page);
+      // The program ends: it waits no more.
+      await page.keyboard.press('Enter');
+      await waitForEnd(page);
+      // The session's first download, then the application's.
+      await downloads.arrived(2);
+      assert.equal(downloads[1].suggestedFilename(), 'CODER.app');
+      const saved = await downloadedBytes(downloads[1]);
+
+      // After the end: the whole session, which saves the same file and shows the same last
+      // screen.
+      const whole = await sessionScript(page);
+      const run = replay([{ kind: 'shot', name: 'last.png' }],
+                         { script: withShotBeforeLast(whole, 'last.png') });
+      assert.equal(run.status, 0, run.stderr);
+      assert.deepEqual(run.files['CODER.app'], saved);
+      assert.match(saved.toString('latin1'), /- EON\r\n/);
+      assert.equal(pictureDifference(instructions, run.shots['last.png']), null);
+      await assertBanner(page, run.stdout);
+      assert.deepEqual(errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('without ?record=1 there is no link', async () => {
+    const { context, page } = await openPage(browser, url, { query: { date: DATE } });
+    try {
+      await waitForWait(page);
+      assert.equal(await page.locator('#session-script').isVisible(), false);
+    } finally {
+      await context.close();
+    }
+  });
+});
+
 describe('saving', { timeout: 2 * TIMEOUT }, () => {
   test('a download the browser refuses is a failed save, and the retry saves', async () => {
     const start = parseScript('key Enter\nkey Enter\ntype ab\nkey Enter\nkey Esc\nkey y\n');
@@ -423,8 +521,8 @@ describe('the page', { timeout: 3 * TIMEOUT }, () => {
     }
   });
 
-  // In a 1280x800 window the canvas covers 1024x768 screen pixels: a Screen pixel is 3.2 of them
-  // wide and 3.84 tall. Sharp, each covers as much as the next within a quarter of a screen
+  // In a 1280x800 window the canvas covers about 1000x750 screen pixels: a Screen pixel is about
+  // 3.1 of them wide and 3.75 tall, no whole number either way. Sharp, each covers as much as the next within a quarter of a screen
   // pixel, between two of them one screen pixel at most is a blend of both, and the middle of
   // each shows its colour exactly; nearest, the old look, shows only the Screen's colours, in
   // blocks of two sizes a whole screen pixel apart.
@@ -441,19 +539,21 @@ describe('the page', { timeout: 3 * TIMEOUT }, () => {
           const box = element.getBoundingClientRect();
           return { x: Math.round(box.left), y: Math.round(box.top), width: element.width, height: element.height };
         });
-        assert.deepEqual([canvas.width, canvas.height], [1024, 768], `${scaling}: ${JSON.stringify(canvas)}`);
+        const wide = canvas.width / WIDTH, tall = canvas.height / HEIGHT;
+        assert.ok(canvas.width > 3 * WIDTH && canvas.height > 3 * HEIGHT && !Number.isInteger(wide) &&
+                  !Number.isInteger(tall), `${scaling}: ${JSON.stringify(canvas)}`);
         const shown = decodePng(await page.screenshot());
         let wrongMiddles = 0;
         for (let y = 0; y < HEIGHT; ++y) {
           for (let x = 0; x < WIDTH; ++x) {
-            const i = ((canvas.y + Math.floor((y + 0.5) * 3.84)) * shown.width + canvas.x + Math.floor((x + 0.5) * 3.2)) * 4;
+            const i = ((canvas.y + Math.floor((y + 0.5) * tall)) * shown.width + canvas.x + Math.floor((x + 0.5) * wide)) * 4;
             const j = (y * WIDTH + x) * 4;
             if (shown.rgba.compare(expected.shots['menu.png'], j, j + 3, i, i + 3) !== 0) ++wrongMiddles;
           }
         }
         assert.equal(wrongMiddles, 0, scaling);
         for (const across of [false, true]) {
-          const size = across ? 3.84 : 3.2;
+          const size = across ? tall : wide;
           const found = measureEvenness(shown, canvas, expected.shots['menu.png'], across);
           const what = `${scaling}, ${across ? 'down the columns' : 'along the rows'}: ${JSON.stringify(found)}`;
           assert.equal(found.unexplained, 0, what);

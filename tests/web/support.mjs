@@ -335,16 +335,19 @@ export async function playScript(page, commands, shots = {}) {
 
 // Runs the replay tool on the commands in a scratch directory: its shots as RGBA, the files
 // the program wrote, its console output and exit status.
-// prepare(dir) may put things in the directory first.
+// prepare(dir) may put things in the directory first. script: a script's text to run as it is,
+// with the date it names, in place of the commands, which then only name its shots.
 // With screenText, `screens` holds what the program said at each change of its screen:
 // { header, lines } as --screen-text writes them.
-export function replay(commands, { date = '1996-12-02', prepare = null, screenText = false } = {}) {
+export function replay(commands,
+                       { date = '1996-12-02', prepare = null, screenText = false, script = null } = {}) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quor-web-replay-'));
   try {
     if (prepare) prepare(dir);
-    fs.writeFileSync(path.join(dir, 'run.script'), scriptText(commands));
+    fs.writeFileSync(path.join(dir, 'run.script'), script ?? scriptText(commands));
     const saidFile = path.join(os.tmpdir(), path.basename(dir) + '.said');
-    const args = ['--date', date, ...(screenText ? ['--screen-text', saidFile] : []), 'run.script'];
+    const args = [...(script === null ? ['--date', date] : []),
+                  ...(screenText ? ['--screen-text', saidFile] : []), 'run.script'];
     const run = spawnSync(REPLAY, args, { cwd: dir });
     let screens = null;
     if (screenText) {

@@ -354,6 +354,38 @@ class WindowTest : public XSessionTest {
   // CPU seconds the program has used so far.
   double ProgramCpu() { return window_test::CpuSeconds(program_.pid); }
 
+  // Waits until the program's standard error has a line that starts so; the whole line.
+  std::string WaitForErrorLine(const std::string& start, double seconds = 30) {
+    const double until = Now() + seconds;
+    do {
+      std::istringstream lines(ProgramErrors());
+      for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(start, 0) == 0) return line;
+      }
+      Pause(0.02);
+    } while (Now() < until);
+    ADD_FAILURE() << "the program never said " << start << "; stderr: " << ProgramErrors();
+    return {};
+  }
+
+  // The replay tool on a script as it is, in the replay directory; its exit status.
+  int ReplayScriptText(const std::string& script) {
+    WriteWholeFile(replayDir_ / "session.script", script);
+    Process replay =
+        Start({QUOR_REPLAY, "session.script"}, replayDir_, {}, {},
+              {"/dev/null", (replayDir_ / "stdout").string(), (replayDir_ / "stderr").string()});
+    const int wait = WaitForExit(replay, 60);
+    EXPECT_TRUE(WIFEXITED(wait)) << "the replay did not end";
+    return WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
+  }
+
+  // How many of the 64000 Screen pixels a shot of the X screen, with the window where it was,
+  // shows otherwise than the replay's shot; `first` says what the first shows.
+  int WrongPixelsOf(const RootShot& root, const Rect& window, const std::string& shotName,
+                    std::string& first) {
+    return WrongPixels(root, window, {0, 0, 960, 720}, ReplayShot(shotName), &first);
+  }
+
   ScratchDirectory scratch_;
   fs::path windowDir_, replayDir_;
   std::vector<std::string> arguments_;  // the program's command line after its name
@@ -444,6 +476,161 @@ TEST_F(WindowTest, ApplicantFillsInAndSavesAnApplication) {
             (std::vector<std::string>{"CODER.app", "stderr", "stdout"}));
 }
 
+// ---- A session recorded ----------------------------------------------------------------------
+
+// The recorded script with a shot before its last command: the screen that command came to.
+std::string WithShotBeforeTheLastLine(const std::string& script, const std::string& shot) {
+  std::string text = script;
+  if (!text.empty() && text.back() != '\n') text += '\n';
+  std::size_t last = text.rfind('\n', text.size() - 2);
+  last = last == std::string::npos ? 0 : last + 1;
+  return text.substr(0, last) + "shot " + shot + "\n" + text.substr(last);
+}
+
+// A 1600x1200 picture of the window: each Screen pixel of the 320x200 shot as 5 x 6 pixels, with
+// the same palette.
+std::string ScaledDifference(const IndexedImage& big, const IndexedImage& shot) {
+  if (big.width != 1600 || big.height != 1200 || big.colourType != 3 || big.bitDepth != 8) {
+    return "not a 1600x1200 indexed PNG: " + std::to_string(big.width) + "x" +
+           std::to_string(big.height);
+  }
+  if (big.palette != shot.palette) return "another palette";
+  for (int y = 0; y < 1200; ++y) {
+    for (int x = 0; x < 1600; ++x) {
+      if (big.At(x, y) != shot.At(x / 5, y / 6)) {
+        return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") differs";
+      }
+    }
+  }
+  return {};
+}
+
+TEST_F(WindowTest, ASessionRecordedInTheWindowReplaysToTheSameFileAndScreen) {
+  arguments_ = {"--date", "1996-12-02", "--record", "session.script"};
+  StartProgram();
+  ASSERT_FALSE(HasFatalFailure());
+  // A role by a click, rows typed after a click and after a key, the editor's keys, the other
+  // page, the save.
+  Perform({OntoThePicture(),
+           Pointer(160, 96),
+           Click(),
+           Idle(),
+           Pointer(150, 32),
+           Click(),
+           Type("kestrel"),
+           Key("Home", "Home"),
+           Key("Delete", "Del"),
+           Key("End", "End"),
+           Key("BackSpace", "Backspace"),
+           Key("Left", "Left"),
+           Key("Insert", "Ins"),
+           Type("x"),
+           Key("Return", "Enter"),
+           Idle(),
+           Key("Down", "Down"),
+           Key("Return", "Enter"),
+           Type("kr"),
+           Key("Escape", "Esc"),
+           Idle(),
+           Key("Prior", "PgUp"),
+           Idle(),
+           Key("Return", "Enter"),
+           Type("asm and c"),
+           Key("Return", "Enter"),
+           Idle(),
+           Key("Escape", "Esc"),
+           Idle(),
+           Key("y", "y"),
+           Idle()});
+  ASSERT_FALSE(HasFatalFailure());
+  // The instructions screen, the last before the program ends: on the X screen, and as F12
+  // saves it.
+  RootShot root;
+  std::string error;
+  ASSERT_TRUE(TakeRootShot(env_, scratch_.path() / "instructions.ppm", root, error)) << error;
+  const Rect window = WindowGeometry();
+  Xdo({"key", "F12"});
+  const std::string said = WaitForErrorLine("quor-appgen: screenshot ");
+  EXPECT_EQ(said,
+            "quor-appgen: screenshot " + fs::canonical(windowDir_).string() + "/quor-appgen-1.png");
+  Perform({Key("Return", "Enter")});
+  ExpectEndedByItself();
+
+  const std::string script = ReadWholeFile(windowDir_ / "session.script");
+  std::printf("the recorded session:\n%s", script.c_str());
+  EXPECT_EQ(script.rfind("date 1996-12-02\n", 0), 0u) << script;
+  EXPECT_EQ(ReplayScriptText(WithShotBeforeTheLastLine(script, "last.png")), 0)
+      << ReadWholeFile(replayDir_ / "stderr");
+  EXPECT_EQ(ReadWholeFile(replayDir_ / "CODER.app"), ReadWholeFile(windowDir_ / "CODER.app"));
+  EXPECT_NE(ReadWholeFile(replayDir_ / "CODER.app").find("ESTRX\r\n"), std::string::npos);
+  EXPECT_EQ(ReadWholeFile(windowDir_ / "stdout"),
+            WithoutEscapeSequences(ReadWholeFile(replayDir_ / "stdout")));
+  std::string first;
+  EXPECT_EQ(WrongPixelsOf(root, window, "last", first), 0) << first;
+  IndexedImage picture;
+  ASSERT_TRUE(ReadIndexedPng((windowDir_ / "quor-appgen-1.png").string(), picture));
+  EXPECT_EQ(ScaledDifference(picture, ReplayShot("last")), "");
+}
+
+TEST_F(WindowTest, ARecordingCutOffByAKillReplaysUpToWhereItStopped) {
+  // What was there before goes; the script names today's date, which the window reads.
+  WriteWholeFile(windowDir_ / "session.script", std::string(5000, '#'));
+  arguments_ = {"--record", "session.script", "--record-force"};
+  StartProgram();
+  ASSERT_FALSE(HasFatalFailure());
+  Perform({OntoThePicture(), Key("Return", "Enter"), Idle(), Key("Return", "Enter"), Type("neo"),
+           Idle()});
+  ASSERT_FALSE(HasFatalFailure());
+  RootShot root;
+  std::string error;
+  ASSERT_TRUE(TakeRootShot(env_, scratch_.path() / "cut.ppm", root, error)) << error;
+  const Rect window = WindowGeometry();
+  Kill(program_);
+
+  std::string script = ReadWholeFile(windowDir_ / "session.script");
+  EXPECT_EQ(script.rfind("date " + Today() + "\n", 0), 0u) << script;
+  EXPECT_EQ(script.find("###"), std::string::npos) << script;
+  if (!script.empty() && script.back() != '\n') script += '\n';
+  // Cut off where the program waits for what the kill took from it.
+  EXPECT_EQ(ReplayScriptText(script + "shot cut.png\n"), 3) << ReadWholeFile(replayDir_ / "stderr");
+  std::string first;
+  EXPECT_EQ(WrongPixelsOf(root, window, "cut", first), 0) << first << "\n" << script;
+}
+
+TEST_F(WindowTest, F12SavesThePictureAsTheApplicantSeesItAndSaysWhere) {
+  RunReplay({OntoThePicture(), Shot("menu")}, false);
+  ASSERT_FALSE(HasFatalFailure());
+  // A name that is taken stays as it is.
+  WriteWholeFile(windowDir_ / "quor-appgen-1.png", "taken");
+  arguments_ = {"--record", "session.script"};
+  StartProgram();
+  ASSERT_FALSE(HasFatalFailure());
+  Perform({OntoThePicture(), Shot("menu")});
+  ASSERT_FALSE(HasFatalFailure());
+  Xdo({"key", "F12"});
+  const std::string path = fs::canonical(windowDir_).string() + "/quor-appgen-2.png";
+  EXPECT_EQ(WaitForErrorLine("quor-appgen: screenshot "), "quor-appgen: screenshot " + path);
+  EXPECT_EQ(WindowTitle(), std::string(kTitle) + " - screenshot quor-appgen-2.png");
+  // The note goes again after a few seconds.
+  std::string title = WindowTitle();
+  for (int tries = 0; tries < 200 && title != kTitle; ++tries) {
+    Pause(0.05);
+    title = WindowTitle();
+  }
+  EXPECT_EQ(title, kTitle);
+  IndexedImage picture;
+  ASSERT_TRUE(ReadIndexedPng(path, picture));
+  EXPECT_EQ(ScaledDifference(picture, ReplayShot("menu")), "");
+  EXPECT_EQ(ReadWholeFile(windowDir_ / "quor-appgen-1.png"), "taken");
+  // The program never had the key: Esc is the first thing it took.
+  Xdo({"key", "Escape"});
+  ExpectEndedByItself();
+  const std::string script = ReadWholeFile(windowDir_ / "session.script");
+  EXPECT_NE(script.find("\nkey Esc\n"), std::string::npos) << script;
+  EXPECT_EQ(script.find("key", script.find('\n', script.find('\n') + 1)), script.find("key Esc"))
+      << script;
+}
+
 // Started in a directory that cannot take the file, as a launcher may leave it, the program
 // saves into the home directory and says so; only when that cannot take it either does the
 // applicant see the failed save.
@@ -470,14 +657,23 @@ TEST_F(WindowTest, AStartDirectoryThatCannotTakeTheFileSavesIntoTheHomeDirectory
   ASSERT_FALSE(HasFatalFailure());
   const std::string saved = fs::canonical(home).string() + "/ARTIST.app";
   EXPECT_EQ(WindowTitle(), std::string(kTitle) + " - saved " + saved);
+  // A screenshot goes where the application went, and its note follows the saved path.
+  Xdo({"key", "F12"});
+  const std::string shot = fs::canonical(home).string() + "/quor-appgen-1.png";
+  EXPECT_EQ(WaitForErrorLine("quor-appgen: screenshot "), "quor-appgen: screenshot " + shot);
+  EXPECT_EQ(WindowTitle(),
+            std::string(kTitle) + " - saved " + saved + " - screenshot quor-appgen-1.png");
   Perform({actions.end() - 1, actions.end()});
   ExpectEndedByItself();
   EXPECT_EQ(ReadWholeFile(home / "ARTIST.app"), ReadWholeFile(replayDir_ / "ARTIST.app"));
-  EXPECT_EQ(ProgramErrors(), "quor-appgen: saved " + saved + "\n");
+  EXPECT_TRUE(fs::exists(shot));
+  EXPECT_EQ(ProgramErrors(),
+            "quor-appgen: saved " + saved + "\nquor-appgen: screenshot " + shot + "\n");
   EXPECT_TRUE(DirectoryNames(start).empty());
 
   // The home directory read-only too: the failed save, which names both, and R tries both again.
   fs::remove(home / "ARTIST.app");
+  fs::remove(shot);
   readOnly_ = {start, home};
   StartProgram({"HOME=" + home.string()});
   ASSERT_FALSE(HasFatalFailure());
@@ -1133,7 +1329,11 @@ TEST(WindowOptions, HelpListsEveryKeyAndSaysWhereTheFileGoes) {
                             "  N ",
                             "R or Y",
                             "--scaling sharp    (the default)",
-                            "--scaling nearest"}) {
+                            "--scaling nearest",
+                            "F12",
+                            "--date YYYY-MM-DD",
+                            "--record FILE",
+                            "--record-force"}) {
       EXPECT_NE(help.find(key), std::string::npos) << key;
     }
     EXPECT_NE(help.find(fs::canonical(scratch.path()).string()), std::string::npos) << help;
@@ -1141,9 +1341,11 @@ TEST(WindowOptions, HelpListsEveryKeyAndSaysWhereTheFileGoes) {
   }
 }
 
-// Refused before anything opens, with the reason on standard error and status 2.
+// Refused before anything opens, with the reason on standard error and status 2; a recording
+// file that is there already stays as it was.
 TEST(WindowOptions, ArgumentsItCannotTakeAreRefused) {
   ScratchDirectory scratch;
+  WriteWholeFile(scratch.path() / "taken.script", "mine");
   const struct {
     std::vector<std::string> arguments;
     const char* says;
@@ -1153,6 +1355,17 @@ TEST(WindowOptions, ArgumentsItCannotTakeAreRefused) {
       {{"--scaling=", "nearest"}, "quor-appgen: --scaling takes sharp or nearest (try --help)\n"},
       {{"--scaling", "nearest", "CODER"}, "quor-appgen: unknown argument \"CODER\" (try --help)\n"},
       {{"--help", "--version"}, "quor-appgen: unknown argument \"--help\" (try --help)\n"},
+      {{"--record", "taken.script"},
+       "quor-appgen: taken.script exists already; --record-force writes over it\n"},
+      {{"--record", "no/such/dir/session.script"},
+       "quor-appgen: cannot record into no/such/dir/session.script: No such file or directory\n"},
+      {{"--record"}, "quor-appgen: --record needs a FILE to record into (try --help)\n"},
+      {{"--record-force"}, "quor-appgen: --record-force goes with --record FILE (try --help)\n"},
+      {{"--date", "1996-13-01"},
+       "quor-appgen: --date: '1996-13-01' is not a date YYYY-MM-DD between 1980-01-01 and "
+       "2099-12-31 (try --help)\n"},
+      {{"--date=1996-12-02", "--date", "1996-12-03"},
+       "quor-appgen: --date given twice (try --help)\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments[0]);
@@ -1165,6 +1378,9 @@ TEST(WindowOptions, ArgumentsItCannotTakeAreRefused) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << "status " << status;
     EXPECT_EQ(ReadWholeFile(scratch.path() / "stderr"), c.says);
     EXPECT_EQ(ReadWholeFile(scratch.path() / "stdout"), "");
+    EXPECT_EQ(ReadWholeFile(scratch.path() / "taken.script"), "mine");
+    EXPECT_EQ(DirectoryNames(scratch.path()),
+              (std::vector<std::string>{"stderr", "stdout", "taken.script"}));
   }
 }
 
@@ -1180,7 +1396,7 @@ TEST(WindowOptions, HelpIsWholeWhenTheDirectoryItWasStartedInIsGone) {
   const std::string help = ReadWholeFile(output);
   EXPECT_NE(help.find("  (the current directory)\n"), std::string::npos) << help;
   EXPECT_EQ(help.find('\0'), std::string::npos);
-  EXPECT_TRUE(help.ends_with("Alt+Enter switches between the window and fullscreen.\n")) << help;
+  EXPECT_TRUE(help.ends_with("where the application file goes, and says where.\n")) << help;
 }
 
 // ---- No display ------------------------------------------------------------------------------

@@ -22,7 +22,8 @@ constexpr std::string_view kUsage =
 constexpr std::string_view kHelp =
     "Runs quor-appgen on a headless machine, driven by SCRIPT, in the current directory.\n"
     "\n"
-    "  --date YYYY-MM-DD  the date the program reads (default: today)\n"
+    "  --date YYYY-MM-DD  the date the program reads (default: the script's date line,\n"
+    "                     else today)\n"
     "  --no-mouse         run with no mouse driver installed\n"
     "  --screen-text FILE write to FILE what the program says at each screen, for those who\n"
     "                     cannot see it: its words and the keys it takes, whenever they change\n"
@@ -30,7 +31,8 @@ constexpr std::string_view kHelp =
     "  --version          show the version and exit\n"
     "\n"
     "SCRIPT has one command a line (blank lines and lines starting with # are skipped):\n"
-    "  key NAME            one key: a printable character, or one of\n";
+    "  date YYYY-MM-DD     the date the program reads, before every other line; --date wins\n"
+    "  key NAME            one key: a printable character, Ctrl+A..Ctrl+Z, or one of\n";
 constexpr std::string_view kScriptHelp =
     "  type TEXT           one key per character of everything after \"type \"\n"
     "  paste TEXT          everything after \"paste \" pasted into the open line editor\n"
@@ -39,8 +41,10 @@ constexpr std::string_view kScriptHelp =
     "  mouse away          the pointer off the picture, as when a finger lifts\n"
     "  press B, release B, click B   B is left, right or middle\n"
     "  close               the window's close button\n"
+    "  idle [N]            nothing comes at this wait (N waits)\n"
     "  shot FILE.png       what the applicant sees now, as an indexed PNG\n"
-    "The script moves on only when the program waits for input.\n"
+    "The script moves on only when the program waits for input, one input line a wait;\n"
+    "quor-appgen --record FILE writes a session as such a script.\n"
     "\n"
     "The text console goes to standard output; one line \"replay: frames=F waited_ms=W "
     "left=L\"\n"

@@ -16,10 +16,6 @@ bool RequestIsWait(InputRequests& requests, bool somethingNew) {
   return true;
 }
 
-void RequestsInterrupted(InputRequests& requests) {
-  requests.nothingNew = 0;
-}
-
 bool MouseReadBringsNew(const InputRequests& requests, const MouseDriver& driver) {
   if (!driver.installed) return false;
   if (!requests.mouseReadBefore) return true;

@@ -23,11 +23,6 @@ void ResetInputRequests(InputRequests& requests);
 // machine answers the request with whatever the wait brought.
 bool RequestIsWait(InputRequests& requests, bool somethingNew);
 
-// A frame or a pause: the requests on either side of it are not in a row, the program was busy
-// between them. Otherwise the key test that empties the buffer before a page, after the fade
-// that follows the role menu's last poll, would be taken for a wait before the page is drawn.
-void RequestsInterrupted(InputRequests& requests);
-
 // Whether a mouse read now would bring something: always for the first read with a driver,
 // never without one, and otherwise when the buttons or the position differ from the last read.
 bool MouseReadBringsNew(const InputRequests& requests, const MouseDriver& driver);

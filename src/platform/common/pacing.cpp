@@ -11,18 +11,9 @@ Pacing pacing;
 
 namespace {
 
-// What the program could read now: anything that changes here is input for it.
-struct InputSeen {
-  int keys;
-  bool scanCodePending;
-  uint16_t buttons;
-  int16_t x, y;
-  bool operator==(const InputSeen&) const = default;
-};
-
-InputSeen Seen() {
-  return {pc.keyboard.count, pc.keyboard.scanCodePending, pc.mouse.buttons, pc.mouse.x, pc.mouse.y};
-}
+// While a button is held down, a wait ends after this long even when nothing came: the PC's
+// program, polling, saw the button still down on every pass (input_queue.h).
+constexpr int64_t kHeldButtonMs = 100;
 
 int64_t NextRetrace() {
   return NextRetrace(pacing.grid, MachineNow());
@@ -45,26 +36,30 @@ FrameShown ShowFrame() {
   return FrameShown::kShown;
 }
 
-// The program waits for input. Whatever the device had for it since its last request comes
-// first: a click's release that the click keeper held back goes to the driver once the program
-// has waited for it long enough, and that is input the program must see before anything
-// sleeps on it. Then what it drew is shown, and the machine sleeps until an event comes, or
-// until a frame that was too soon for its retrace can be shown. After the text mode no input
-// can come: a retrace passes, so that a program that keeps asking does not spin.
+// The program waits for input. Input queued for it, or that the device has for it now, is
+// taken at once, one unit a wait (input_queue.h), without a sleep. Otherwise what it drew is
+// shown, and the machine sleeps until an event comes, until a frame that was too soon for its
+// retrace can be shown, or, while a button is held down, until the program should see it again.
+// After the text mode no input can come: a retrace passes, so that a program that keeps asking
+// does not spin.
 bool MachineWaitForInput() {
   if (!MachineTakesInput()) {
     MachineSleep(NextRetrace(), false);
     return false;
   }
-  const InputSeen before = Seen();
+  if (InputWaiting()) return true;
   MachineTakeEvents();
-  if (!(Seen() == before)) {
+  if (InputWaiting()) {
     ShowFrame();
     return true;
   }
   const bool tooSoon = ShowFrame() == FrameShown::kTooSoon;
+  int64_t until = tooSoon ? NextRetrace() : kNoDeadline;
+  if (pc.mouse.buttons != 0) {
+    until = std::min(until, MachineNow() + kHeldButtonMs * pacing.grid.ticksPerSecond / 1000);
+  }
   MachineWaitBegins(!tooSoon);
-  MachineSleep(tooSoon ? NextRetrace() : kNoDeadline, true);
+  MachineSleep(until, true);
   MachineWaitEnds();
   MachineTakeEvents();
   ShowFrame();
@@ -84,24 +79,26 @@ void MachineBusyPoll() {
 // Exactly on the grid, however late the last one was answered, so that a fade of 64 frames
 // takes 64 / 70 s.
 void WaitRetrace() {
-  RequestsInterrupted(pc.requests);
   MachineTakeEvents();
   const int64_t retrace = NextRetrace();
   while (MachineNow() < retrace) MachineSleep(retrace, false);
   MachineRetrace();
   MachineTakeEvents();
   ShowFrame();
+  ProgramPaused();
 }
 
 // Keys typed meanwhile are kept in the buffer and the device keeps being answered; a frame drawn
 // before the pause is shown at once.
 void WaitMilliseconds(uint16_t milliseconds) {
-  RequestsInterrupted(pc.requests);
   const int64_t deadline = MachineNow() + milliseconds * pacing.grid.ticksPerSecond / 1000;
   for (;;) {
     MachineTakeEvents();
     const int64_t now = MachineNow();
-    if (now >= deadline) return;
+    if (now >= deadline) {
+      ProgramPaused();
+      return;
+    }
     int64_t until = deadline;
     if (ShowFrame() == FrameShown::kTooSoon) until = std::min(until, NextRetrace());
     MachineSleep(until, true);

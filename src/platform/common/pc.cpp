@@ -1,8 +1,12 @@
 #include "platform/common/pc.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "platform/common/code_page_437.h"
+#include "platform/common/key_names.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -15,10 +19,11 @@ void StartPc(bool mouseInstalled, std::FILE* terminal, bool colour, bool utf8) {
   StartMouseDriver(pc.mouse, mouseInstalled);
   ResetInputRequests(pc.requests);
   StartConsoleWriter(pc.console, terminal, colour, utf8);
-  ResetClickKeeper(pc.clicks);
   pc.close = {CloseMeaning::kLater, false, false, false, 0};
   pc.screen = {};
   pc.paste = {};
+  ResetInputQueue(pc.input);
+  ResetRecorder(pc.recorder);
 }
 
 namespace {
@@ -38,9 +43,78 @@ void TypeCloseKeys(CloseMeaning meaning) {
   }
 }
 
-bool WaitForInput() {
-  ProgramWaits(pc.clicks);
-  return MachineWaitForInput();
+// Puts what a wait brought into the PC and writes it down.
+void Take(const InputUnit& unit) {
+  InputQueue& input = pc.input;
+  const int before = pc.keyboard.count;
+  std::vector<BiosKeystroke> closeKeys;
+  switch (unit.kind) {
+    case InputUnit::Kind::kKeys:
+      for (int i = 0; i < unit.keyCount; ++i) PutKeystroke(pc.keyboard, unit.keys[i]);
+      KeysTyped(input, before, pc.keyboard.count - before);
+      break;
+    case InputUnit::Kind::kMove:
+      DriverMoveToPixel(pc.mouse, unit.x, unit.y);
+      NoKeysTyped(input);
+      break;
+    case InputUnit::Kind::kButton:
+      DriverSetButton(pc.mouse, unit.button, unit.down);
+      NoKeysTyped(input);
+      break;
+    case InputUnit::Kind::kClose: {
+      const CloseMeaning meaning = pc.close.meaning;
+      RequestClose();
+      if (meaning == CloseMeaning::kEnterThenEsc) {
+        closeKeys = {{BiosKeystroke::kCharacter, kEnterKey}, {BiosKeystroke::kCharacter, kEscKey}};
+      } else if (meaning == CloseMeaning::kEsc) {
+        closeKeys = {{BiosKeystroke::kCharacter, kEscKey}};
+      }
+      if (closeKeys.empty()) {
+        NoKeysTyped(input);
+      } else {
+        KeysTyped(input, before, pc.keyboard.count - before);
+      }
+      break;
+    }
+    case InputUnit::Kind::kNothing:
+      NoKeysTyped(input);
+      break;
+    case InputUnit::Kind::kPaste: {
+      const std::string_view text(input.paste, static_cast<std::size_t>(input.pasteLength));
+      PasteNow(text);
+      NoKeysTyped(input);
+      RecordPaste(pc.recorder, text);
+      input.pasteLength = 0;
+      return;
+    }
+    case InputUnit::Kind::kAway:
+      DriverMoveAway(pc.mouse);
+      NoKeysTyped(input);
+      break;
+  }
+  RecordUnit(pc.recorder, unit, closeKeys.data(), static_cast<int>(closeKeys.size()));
+}
+
+// Each wait takes exactly one unit of input, as a replay's wait takes one line; keyRequest: the
+// program waits in a key test or read, not in a mouse read.
+bool WaitForInput(bool keyRequest) {
+  InputUnit unit;
+  WaitBegins(pc.input);
+  for (;;) {
+    pc.input.programWaiting = true;
+    const bool more = MachineWaitForInput();
+    pc.input.programWaiting = false;
+    if (!more) return false;
+    if (TakeUnit(pc.input, unit, keyRequest)) {
+      Take(unit);
+      return true;
+    }
+    // The PC's program, polling, saw a held button again on every pass.
+    if (pc.mouse.buttons != 0) {
+      Take(InputUnit{});
+      return true;
+    }
+  }
 }
 
 // A pasted key goes in only when the buffer is empty, as the program takes them.
@@ -57,15 +131,52 @@ std::size_t Copy(std::string_view from, char* to, std::size_t capacity) {
 }
 
 // Counts an input request: the second in a row that gets nothing new is the program's wait.
-void CountRequest(bool somethingNew) {
+void CountRequest(bool somethingNew, bool keyRequest) {
   if (RequestIsWait(pc.requests, somethingNew)) {
-    WaitForInput();
+    WaitForInput(keyRequest);
   } else if (!somethingNew) {
     MachineBusyPoll();
   }
 }
 
 }  // namespace
+
+void DeviceKey(BiosKeystroke key) {
+  if (KeyScriptName(key).empty()) return;
+  if (QueueKey(pc.input, pc.keyboard, key) == KeyFate::kJoined) RecordJoinedKey(pc.recorder, key);
+}
+
+void DevicePointer(int x, int y) {
+  QueueMove(pc.input, pc.mouse, x, y);
+}
+
+void DeviceButton(int button, bool down) {
+  QueueButton(pc.input, pc.mouse, button, down);
+}
+
+void DeviceClose() {
+  QueueClose(pc.input);
+}
+
+bool InputWaiting() {
+  return pc.input.count > 0;
+}
+
+void ProgramPaused() {
+  platform::ProgramPaused(pc.input);
+}
+
+void StartRecording(RecordSink sink, const Date& date, std::string_view comment) {
+  char line[32];
+  std::snprintf(line, sizeof line, "date %04d-%02d-%02d\n", date.year, date.month, date.day);
+  std::string header = line;
+  if (!comment.empty()) header.append("# ").append(comment).append("\n");
+  StartRecording(pc.recorder, sink, header);
+}
+
+void FinishRecording() {
+  FinishRecording(pc.recorder);
+}
 
 void RequestClose() {
   if (pc.close.meaning == CloseMeaning::kLater) {
@@ -100,7 +211,7 @@ std::string TypedKeys(std::string_view utf8) {
   return TextToCodePage437(utf8, pc.screen.TypedChars());
 }
 
-void PasteText(std::string_view utf8) {
+void PasteNow(std::string_view utf8) {
   if (!pc.close.typingText) return;
   // What is still waiting moves to the front, and the new keys follow it as far as they fit.
   PasteState& paste = pc.paste;
@@ -122,8 +233,12 @@ void PasteText(std::string_view utf8) {
   }
 }
 
+void PasteText(std::string_view utf8) {
+  QueuePaste(pc.input, utf8);
+}
+
 void PointerAway() {
-  KeepPointerAway(pc.clicks, pc.mouse);
+  QueueAway(pc.input);
 }
 
 void GetPaletteEntry(uint8_t index, uint8_t& red, uint8_t& green, uint8_t& blue) {
@@ -147,21 +262,24 @@ uint8_t BiosVideoMode() {
 bool KeyPressed() {
   MachineTakeEvents();
   TypeNextPastedKey();
-  CountRequest(KeyByteWaiting(pc.keyboard));
-  return KeyByteWaiting(pc.keyboard);
+  CountRequest(KeyByteWaiting(pc.keyboard), true);
+  const bool waiting = KeyByteWaiting(pc.keyboard);
+  if (!waiting) KeyboardSeenEmpty(pc.input);
+  return waiting;
 }
 
 uint8_t ReadKey() {
   MachineTakeEvents();
   TypeNextPastedKey();
   while (!KeyByteWaiting(pc.keyboard)) {
-    if (!WaitForInput()) return kEscKey;
+    if (!WaitForInput(true)) return kEscKey;
   }
   RequestIsWait(pc.requests, true);
   return TakeKeyByte(pc.keyboard);
 }
 
 uint16_t MouseDriverReset() {
+  PointerPlaced(pc.input);
   return DriverReset(pc.mouse);
 }
 
@@ -175,14 +293,14 @@ void MouseDriverHide() {
 
 void MouseDriverGetState(uint16_t& buttons, uint16_t& x, uint16_t& y) {
   MachineTakeEvents();
-  CountRequest(MouseReadBringsNew(pc.requests, pc.mouse));
+  CountRequest(MouseReadBringsNew(pc.requests, pc.mouse), false);
   RecordMouseRead(pc.requests, pc.mouse);
   DriverGetState(pc.mouse, buttons, x, y);
-  PressesSeen(pc.clicks);
 }
 
 // Function 4 moves the driver's pointer only. The desktop's pointer belongs to the applicant.
 void MouseDriverSetPosition(int16_t x, int16_t y) {
+  PointerPlaced(pc.input);
   DriverSetPosition(pc.mouse, x, y);
 }
 

@@ -32,6 +32,7 @@ struct Machine {
   long retraces;
   long waitedMs;
   WaitHandler handler;
+  BusyHandler busyHandler;
   bool failNextAllocation;
   long consoleWrites;
   long failConsoleFrom;  // 0: no fault
@@ -59,6 +60,7 @@ void StartMachine(const MachineOptions& options) {
   machine.retraces = 0;
   machine.waitedMs = 0;
   machine.handler = nullptr;
+  machine.busyHandler = nullptr;
   machine.failNextAllocation = false;
   machine.consoleWrites = 0;
   machine.failConsoleFrom = 0;
@@ -86,7 +88,7 @@ void MovePointerAway() {
 }
 
 void Paste(std::string_view utf8) {
-  platform::PasteText(utf8);
+  platform::PasteNow(utf8);
 }
 
 void PressCloseButton() {
@@ -95,6 +97,10 @@ void PressCloseButton() {
 
 void SetWaitHandler(WaitHandler handler) {
   machine.handler = std::move(handler);
+}
+
+void SetBusyHandler(BusyHandler handler) {
+  machine.busyHandler = std::move(handler);
 }
 
 const uint8_t* ScreenPixels() {
@@ -188,15 +194,28 @@ namespace platform {
 using headless::machine;
 
 // Nothing comes from outside: the script's input arrives only when the program waits.
-void MachineTakeEvents() {}
+void MachineTakeEvents() {
+  if (machine.busyHandler) machine.busyHandler(headless::BusyPoint::kRequest);
+}
 
 // The handler brings the next input, and a run with nothing more to come ends here, out of the
-// program's call.
+// program's call. Each wait calls it once: input it put in directly, or none at all, lets the
+// wait pass with nothing taken from the queue.
 bool MachineWaitForInput() {
   headless::NoteScreenSaid();
   if (!machine.handler || !machine.handler()) throw headless::RunCutOff{};
+  if (!InputWaiting()) QueueUnit(pc.input, InputUnit{});
   return true;
 }
+
+namespace {
+
+void Pause() {
+  if (machine.busyHandler) machine.busyHandler(headless::BusyPoint::kPause);
+  ProgramPaused();
+}
+
+}  // namespace
 
 void MachineBusyPoll() {}
 
@@ -210,6 +229,7 @@ void SetTextMode() {
 
 void WaitRetrace() {
   ++machine.retraces;
+  Pause();
 }
 
 void* AllocateMemory(std::size_t bytes) {
@@ -233,6 +253,7 @@ Date Today() {
 
 void WaitMilliseconds(uint16_t milliseconds) {
   machine.waitedMs += milliseconds;
+  Pause();
 }
 
 FileHandle FileCreate(const char* name) {

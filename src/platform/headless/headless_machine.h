@@ -34,7 +34,8 @@ struct MachineOptions {
 };
 
 // A fresh machine, as at power-on: text mode, Screen and palette zero, empty keyboard buffer,
-// pointer at driver (0, 0) with no button down, clock at 0, no wait handler, nothing reported, no
+// pointer at driver (0, 0) with no button down, clock at 0, no wait or busy handler, nothing
+// reported, no
 // allocation or console faults. The files are the real ones and keep their faults (ResetFileState).
 void StartMachine(const MachineOptions& options);
 
@@ -52,7 +53,7 @@ void SetButton(int button, bool down);
 // The pointer leaves the picture, as a finger does when it lifts: it goes where no screen
 // takes it for a hit and is not drawn until the next move.
 void MovePointerAway();
-// Text pasted into the open line editor (platform::PasteText).
+// Text pasted into the open line editor at once (platform::PasteNow).
 void Paste(std::string_view utf8);
 // The window's close button: the keys that the program's close meaning stands for go into the
 // keyboard buffer, or the close is kept while the meaning is kLater.
@@ -71,6 +72,16 @@ void PressCloseButton();
 using WaitHandler = std::function<bool()>;
 void SetWaitHandler(WaitHandler handler);
 struct RunCutOff {};
+
+// For tests of how a window's or a page's devices hand their input to the PC
+// (platform/common/input_queue.h): called at each point where such a machine takes its
+// devices' events while the program is busy, at each input request before it is counted and
+// in each pause (a retrace wait, a wait of milliseconds). The handler hands input over with the
+// platform::Device calls; a wait handler that does the same gives the input that comes while
+// the program waits.
+enum class BusyPoint { kRequest, kPause };
+using BusyHandler = std::function<void(BusyPoint)>;
+void SetBusyHandler(BusyHandler handler);
 
 // ---- Observation ----------------------------------------------------------------------------
 

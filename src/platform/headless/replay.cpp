@@ -4,6 +4,9 @@
 #include <utility>
 
 #include "platform/common/code_page_437.h"
+#include "platform/common/date.h"
+#include "platform/common/key_names.h"
+#include "platform/common/pc.h"
 #include "platform/headless/headless_machine.h"
 #include "platform/headless/shot.h"
 
@@ -27,26 +30,18 @@ std::vector<std::string_view> Words(std::string_view text) {
   return words;
 }
 
-// The key that types this code point: printable ASCII, a code page 437 character, or the tab.
-bool KeyForCharacter(long code, ScriptKey& key) {
-  if (code == '\t') {
-    key = {false, 9};
-    return true;
-  }
-  const int byte = platform::CodePage437Byte(static_cast<char32_t>(code));
-  if (byte < 0) return false;
-  key = {false, static_cast<uint8_t>(byte)};
-  return true;
+ScriptKey FromKeystroke(platform::BiosKeystroke key) {
+  return {key.kind == platform::BiosKeystroke::kExtended, key.value};
+}
+
+platform::BiosKeystroke ToKeystroke(ScriptKey key) {
+  return {key.extended ? platform::BiosKeystroke::kExtended : platform::BiosKeystroke::kCharacter,
+          key.code};
 }
 
 ScriptKey ParseKeyName(std::string_view name, int line) {
-  for (const platform::NamedKey& named : platform::kNamedKeys) {
-    if (named.name == name) return {named.extended, named.code};
-  }
-  std::size_t i = 0;
-  const long code = platform::DecodeUtf8(name, i);
-  ScriptKey key{};
-  if (code > ' ' && i == name.size() && KeyForCharacter(code, key)) return key;
+  platform::BiosKeystroke key{};
+  if (platform::ParseKeyScriptName(name, key)) return FromKeystroke(key);
   throw ScriptError(line, "unknown key name '" + std::string(name) + "'");
 }
 
@@ -75,6 +70,8 @@ int ParseButton(std::string_view command, const std::vector<std::string_view>& w
   throw ScriptError(line, "unknown button '" + std::string(words[1]) + "' (left, right or middle)");
 }
 
+constexpr int kMostIdles = 1'000'000;
+
 void ParseLine(std::string_view text, int line, std::vector<Step>& steps) {
   const std::vector<std::string_view> words = Words(text);
   const std::string_view command = words[0];
@@ -89,14 +86,14 @@ void ParseLine(std::string_view text, int line, std::vector<Step>& steps) {
     const std::string_view typed = text.substr(start + 1);
     for (std::size_t i = 0; i < typed.size();) {
       const long code = platform::DecodeUtf8(typed, i);
-      ScriptKey key{};
+      platform::BiosKeystroke key{};
       if (code < 0) throw ScriptError(line, "type: the text is not UTF-8");
-      if (!KeyForCharacter(code, key)) {
+      if (!platform::KeyForTypedCharacter(code, key)) {
         char hex[24];
         std::snprintf(hex, sizeof hex, "U+%04lX", static_cast<unsigned long>(code));
         throw ScriptError(line, std::string("type: no key types the character ") + hex);
       }
-      steps.push_back({.kind = StepKind::Keys, .line = line, .keys = {key}});
+      steps.push_back({.kind = StepKind::Keys, .line = line, .keys = {FromKeystroke(key)}});
     }
   } else if (command == "key") {
     if (arguments == 0) throw ScriptError(line, "key needs a key name");
@@ -139,6 +136,22 @@ void ParseLine(std::string_view text, int line, std::vector<Step>& steps) {
   } else if (command == "close") {
     if (arguments != 0) throw ScriptError(line, "close takes nothing after it");
     steps.push_back({.kind = StepKind::Close, .line = line});
+  } else if (command == "idle") {
+    if (arguments > 1) throw ScriptError(line, "idle takes one count at most");
+    int count = 1;
+    if (arguments == 1) {
+      count = 0;
+      bool ok = words[1].size() <= 7;
+      for (char c : words[1]) {
+        ok = ok && c >= '0' && c <= '9';
+        if (ok) count = count * 10 + (c - '0');
+      }
+      if (!ok || count < 1 || count > kMostIdles) {
+        throw ScriptError(line, "idle takes a count 1.." + std::to_string(kMostIdles) + ", not '" +
+                                    std::string(words[1]) + "'");
+      }
+    }
+    for (int i = 0; i < count; ++i) steps.push_back({.kind = StepKind::Idle, .line = line});
   } else if (command == "shot") {
     if (arguments == 0) throw ScriptError(line, "shot needs a FILE.png");
     if (arguments > 1) throw ScriptError(line, "shot takes one file name, without spaces");
@@ -153,7 +166,21 @@ void ParseLine(std::string_view text, int line, std::vector<Step>& steps) {
   }
 }
 
-void ParseScript(std::string_view script, std::vector<Step>& steps) {
+// The date line comes before everything else, once: it is not a step but how the machine is
+// set up, as --date sets it.
+void ParseDateLine(std::string_view text, int line, bool first, Steps& steps) {
+  const std::vector<std::string_view> words = Words(text);
+  if (!first) throw ScriptError(line, "date must come before every other line but comments");
+  if (words.size() != 2) throw ScriptError(line, "date needs one date YYYY-MM-DD");
+  if (!platform::ParseDate(words[1], steps.date)) {
+    throw ScriptError(line, "date: '" + std::string(words[1]) +
+                                "' is not a date YYYY-MM-DD between 1980-01-01 and 2099-12-31");
+  }
+  steps.dateGiven = true;
+}
+
+void ParseScript(std::string_view script, Steps& steps) {
+  bool firstCommand = steps.list.empty() && !steps.dateGiven;
   int line = 0;
   std::size_t start = 0;
   while (start < script.size()) {
@@ -168,7 +195,12 @@ void ParseScript(std::string_view script, std::vector<Step>& steps) {
     while (first < text.size() && IsBlank(text[first])) ++first;
     text.remove_prefix(first);
     if (text.empty() || text[0] == '#') continue;
-    ParseLine(text, line, steps);
+    if (Words(text)[0] == "date") {
+      ParseDateLine(text, line, firstCommand, steps);
+    } else {
+      ParseLine(text, line, steps.list);
+    }
+    firstCommand = false;
   }
 }
 
@@ -190,8 +222,11 @@ void TakeShot(ReplayRun& run, const Step& step) {
   }
 }
 
-// The wait handler: the steps up to and including the next input step take effect.
+// The wait handler: the steps up to and including the next input step take effect, each input
+// step as the one unit of input that the wait takes (platform/common/input_queue.h), as a
+// window's or a page's devices hand theirs over.
 bool Advance(ReplayRun& run) {
+  using Unit = platform::InputUnit;
   if (run.next == run.steps.size()) {
     ++run.waitsAfterEnd;
     return false;
@@ -199,32 +234,39 @@ bool Advance(ReplayRun& run) {
   while (run.next < run.steps.size()) {
     const Step& step = run.steps[run.next++];
     switch (step.kind) {
-      case StepKind::Keys:
+      case StepKind::Keys: {
+        Unit unit{.kind = Unit::Kind::kKeys};
         for (const ScriptKey& key : step.keys) {
-          if (key.extended) {
-            TypeExtendedKey(key.code);
-          } else {
-            TypeKey(key.code);
+          // The buffer takes no more than this at once anyway.
+          if (unit.keyCount < platform::kKeyboardBufferKeys) {
+            unit.keys[unit.keyCount++] = ToKeystroke(key);
           }
         }
+        QueueUnit(platform::pc.input, unit);
         return true;
+      }
       case StepKind::Paste:
-        Paste(step.file);
+        QueuePaste(platform::pc.input, step.file);
         return true;
       case StepKind::Mouse:
-        MovePointer(step.x, step.y);
+        QueueUnit(platform::pc.input, {.kind = Unit::Kind::kMove,
+                                       .x = static_cast<int16_t>(step.x),
+                                       .y = static_cast<int16_t>(step.y)});
         return true;
       case StepKind::MouseAway:
-        MovePointerAway();
+        QueueUnit(platform::pc.input, {.kind = Unit::Kind::kAway});
         return true;
       case StepKind::Press:
-        SetButton(step.button, true);
-        return true;
       case StepKind::Release:
-        SetButton(step.button, false);
+        QueueUnit(platform::pc.input, {.kind = Unit::Kind::kButton,
+                                       .button = static_cast<uint8_t>(step.button),
+                                       .down = step.kind == StepKind::Press});
         return true;
       case StepKind::Close:
-        PressCloseButton();
+        QueueUnit(platform::pc.input, {.kind = Unit::Kind::kClose});
+        return true;
+      case StepKind::Idle:
+        QueueUnit(platform::pc.input, {.kind = Unit::Kind::kNothing});
         return true;
       case StepKind::Shot:
         TakeShot(run, step);
@@ -255,7 +297,7 @@ std::string ScreenWords(const ScreenView& view) {
 }
 
 Steps& Steps::Lines(std::string_view script) {
-  ParseScript(script, list);
+  ParseScript(script, *this);
   return *this;
 }
 
@@ -326,7 +368,12 @@ ReplayResult RunSteps(const Steps& steps, const Program& program, std::string_vi
 
 ReplayResult Replay(const Steps& steps, const ReplayOptions& options, const Program& program,
                     std::string_view scriptName) {
-  StartMachine(options);
+  ReplayOptions startWith = options;
+  if (steps.dateGiven && !options.dateFixed) {
+    startWith.dateFixed = true;
+    startWith.date = steps.date;
+  }
+  StartMachine(startWith);
   return RunSteps(steps, program, scriptName);
 }
 

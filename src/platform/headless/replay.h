@@ -2,8 +2,11 @@
 // quor-appgen-replay, and the one way the tests script input into the machine.
 //
 // A script has one command a line; blank lines and lines starting with # are skipped:
-//   key NAME            one key: a printable character, or Enter Esc Backspace Tab Space Up
-//                       Down Left Right Home End PgUp PgDn Ins Del
+//   date YYYY-MM-DD     the date the program reads, as --date gives it; before every other
+//                       command, once. A --date given to the run wins over it.
+//   key NAME            one key: a printable character, Enter Esc Backspace Tab Space Up Down
+//                       Left Right Home End PgUp PgDn Ins Del, or Ctrl+A..Ctrl+Z (the control
+//                       characters those type)
 //   type TEXT           one key per character of everything after "type ", each a key line
 //   keys NAME NAME ...  several keys into the keyboard buffer at once, as if typed ahead
 //   paste TEXT          everything after "paste " pasted into the open line editor
@@ -13,11 +16,15 @@
 //   click B             press B, then release B as the next line
 //   close               the window's close button (what it means at each state is the
 //                       program's to say: platform::SayScreen)
+//   idle [N]            nothing comes at this wait (N waits, 1 without N): the program goes on
+//                       as it does when a button is held down and time passes
 //   shot FILE.png       what the applicant sees now, as an indexed PNG
 // The script moves on only when the program waits for input (see headless_machine.h): then
 // the steps up to and including the next input step (all but shot and the checks) take
 // effect, and a shot or a check among them is taken at that moment. When no step is left at a
-// wait, the run is cut off.
+// wait, the run is cut off. Each input step is the one unit of input its wait takes
+// (platform/common/input_queue.h), which is how a recorded session, one line a wait, replays
+// exactly.
 #pragma once
 
 #include <cstdint>
@@ -44,11 +51,11 @@ struct ScriptKey {
   uint8_t code;  // the character, or the scan code of an extended key
 };
 
-enum class StepKind { Keys, Paste, Mouse, MouseAway, Press, Release, Close, Shot, Call };
+enum class StepKind { Keys, Paste, Mouse, MouseAway, Press, Release, Close, Idle, Shot, Call };
 
 // One step as it takes effect: a type line is one step per character and a click two steps.
-// Keys, Paste, Mouse, MouseAway, Press, Release and Close are input and use up the wait they
-// fall on; a Shot or a Call is taken at that wait and the run goes on to the next step.
+// Keys, Paste, Mouse, MouseAway, Press, Release, Close and Idle are input and use up the wait
+// they fall on; a Shot or a Call is taken at that wait and the run goes on to the next step.
 struct Step {
   StepKind kind = StepKind::Keys;
   int line = 0;                   // in the script, 0 for a step made in code
@@ -62,6 +69,9 @@ struct Step {
 // Steps read from script text and made in code, in the order they take effect.
 struct Steps {
   std::vector<Step> list;
+  // A date line: the date a replay fixes unless its options fix one.
+  bool dateGiven = false;
+  platform::Date date{};
 
   // The lines of a script (throwing ScriptError).
   Steps& Lines(std::string_view script);
@@ -115,7 +125,8 @@ using Program = std::function<int()>;
 ReplayResult RunSteps(const Steps& steps, const Program& program,
                       std::string_view scriptName = "steps");
 
-// Starts a fresh machine with the options and runs the program with the steps.
+// Starts a fresh machine with the options (and the steps' date, unless the options fix one) and
+// runs the program with the steps.
 ReplayResult Replay(const Steps& steps, const ReplayOptions& options, const Program& program,
                     std::string_view scriptName = "steps");
 

@@ -8,8 +8,10 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
+#include "platform/platform.h"
 #include "platform/sdl/letterbox.h"
 #include "platform/sdl/presenter.h"
 #include "platform/sdl/retrace_clock.h"
@@ -49,14 +51,25 @@ struct WindowMachine {
   bool frameLog;
   bool firstPictureLogged;
   bool loggedSinceIdle;  // something happened since the frame log last said "idle"
+  // A note after the title for a few seconds, such as where a screenshot went; a timer sends
+  // titleEvent once when its time is over.
+  std::string titleNote;
+  Uint32 titleEvent;
+  SDL_TimerID titleTimer;
+  // The date the program reads, when given rather than today's.
+  bool dateFixed;
+  platform::Date date;
 };
 extern WindowMachine machine;
+
+inline constexpr char kWindowTitle[] = "QUOR APPLICATION GENERATOR";
 
 // The smallest window, and the step of the window's first size: the picture at 4:3, once.
 inline constexpr int kUnitWidth = 320;
 inline constexpr int kUnitHeight = 240;
 
-// The window's title: the program's name, and from a save on where the file went.
+// The window's title: the program's name, from a save on where the file went, and for a few
+// seconds a note such as where a screenshot went.
 void ShowTitle();
 
 // ---- Events and the pointer (window_events.cpp) --------------------------------------------
@@ -93,6 +106,27 @@ bool KeepPointerOnItsPixel();
 // When the pointer is no longer kept there, for a sleep to end by; platform::kNoDeadline while
 // it is not.
 Nanoseconds KeepPointerDeadline();
+
+// ---- The files (window_files.cpp) -----------------------------------------------------------
+
+// A file of the window's own, such as a screenshot, made where the application file goes: in the
+// directory the program was started in, or, when that cannot take files, in the home
+// directory. `create` gets the path to make, relative to the start directory, and returns a
+// descriptor or -1 with errno; `directory` is the one it was made in, for saying where.
+int CreateWhereFilesGo(const std::function<int(const std::string& path)>& create,
+                       const std::string& name, std::string& directory);
+
+// ---- The title's note and the screenshot key (window_screenshot.cpp) -----------------------
+
+// The note stands after the title for a few seconds, then the title is as it was.
+void ShowTitleNote(const std::string& note);
+// titleEvent came: the note's time is over.
+void TitleNoteOver();
+void StopTitleTimer();
+// F12: what the window shows, each Screen pixel 5 x 6 as the 4:3 picture has it, as a PNG
+// quor-appgen-N.png (the first N not taken) where the application file would go; said on
+// standard error and in the title.
+void TakeScreenshot();
 
 // ---- Presenting (window_pacing.cpp) ---------------------------------------------------------
 

@@ -10,12 +10,6 @@ namespace sdl {
 
 namespace {
 
-using platform::pc;
-
-int64_t NowMs() {
-  return MonotonicNow() / kMillisecond;
-}
-
 void SetDesktopCursorHidden(bool hidden) {
   if (hidden == machine.desktopCursorHidden) return;
   SDL_ShowCursor(hidden ? SDL_DISABLE : SDL_ENABLE);
@@ -40,20 +34,20 @@ void MovePointer(int windowX, int windowY) {
   if (!onPicture) return;
   machine.pointerColumn = column;
   machine.pointerRow = row;
-  platform::DriverMoveToPixel(pc.mouse, column, row);
+  platform::DevicePointer(column, row);
 }
 
 // A press off the picture is not the program's; a release always is, so that no button stays
 // down in the driver.
 void SetButton(int button, bool down) {
   if (down && machine.pointerAway) return;
-  platform::KeepButton(pc.clicks, pc.mouse, button, down, NowMs());
+  platform::DeviceButton(button, down);
 }
 
 // A key the full buffer drops is still logged: it was typed.
 void TypeKey(BiosKeystroke key) {
   if (key.kind == BiosKeystroke::kNone) return;
-  platform::PutKeystroke(pc.keyboard, key);
+  platform::DeviceKey(key);
   Log("key");
 }
 
@@ -88,6 +82,11 @@ void HandleEvent(const SDL_Event& event) {
         if (event.key.repeat == 0) ToggleFullscreen();
         break;
       }
+      // The program never had an F12: it is the window's, for a picture of what it shows.
+      if (key.sym == SDLK_F12) {
+        if (event.key.repeat == 0) TakeScreenshot();
+        break;
+      }
       if (IsPasteKey(key.sym, key.mod)) {
         if (event.key.repeat == 0) PasteClipboard();
         break;
@@ -115,7 +114,7 @@ void HandleEvent(const SDL_Event& event) {
         case SDL_WINDOWEVENT_CLOSE:
           // What the close button means is the program's to say: on a form page it opens the
           // save prompt, so no answers are thrown away without the applicant saying so.
-          platform::RequestClose();
+          platform::DeviceClose();
           Log("close");
           break;
         case SDL_WINDOWEVENT_LEAVE:
@@ -145,17 +144,17 @@ void HandleEvent(const SDL_Event& event) {
     case SDL_QUIT:
       // Asked to quit by the desktop rather than by the close button (which is kept from
       // sending this too): the same as the close button.
-      platform::RequestClose();
+      platform::DeviceClose();
       Log("close");
       break;
     default:
+      if (event.type == machine.titleEvent && event.type != 0) TitleNoteOver();
       break;
   }
 }
 
 void Pump() {
   if (machine.window != nullptr) {
-    platform::LetHeldReleasesGo(pc.clicks, pc.mouse, NowMs());
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) HandleEvent(event);
     KeepPointerOnItsPixel();

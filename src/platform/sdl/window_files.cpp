@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -110,6 +111,21 @@ bool SaveInHome(const std::string& name, const std::string& bytes) {
 }
 
 }  // namespace
+
+int CreateWhereFilesGo(const std::function<int(const std::string& path)>& create,
+                       const std::string& name, std::string& directory) {
+  directory = StartDirectory();
+  const int fd = create(name);
+  if (fd >= 0 || !DirectoryCannotTakeFiles(errno)) return fd;
+  const int startError = errno;
+  const std::string home = HomeDirectory();
+  if (!HomeIsAnotherDirectory(home)) {
+    errno = startError;
+    return -1;
+  }
+  directory = home;
+  return create(InHome(home, name));
+}
 
 }  // namespace sdl
 

@@ -28,8 +28,6 @@ namespace {
 
 using platform::pc;
 
-constexpr char kTitle[] = "QUOR APPLICATION GENERATOR";
-
 void PushWakeEvent() {
   SDL_Event wake{};
   wake.type = machine.wakeEvent;
@@ -79,11 +77,13 @@ bool WantColour() {
 }  // namespace
 
 // After a save, where the file went: an applicant who started the program from a desktop menu
-// sees no terminal, and the window is the one place to say it.
+// sees no terminal, and the window is the one place to say it. A note, such as where a
+// screenshot went, stands after it for a while.
 void ShowTitle() {
   if (machine.window == nullptr) return;
-  std::string title = kTitle;
+  std::string title = kWindowTitle;
   if (!machine.savedPath.empty()) title += " - saved " + machine.savedPath;
+  if (!machine.titleNote.empty()) title += " - " + machine.titleNote;
   SDL_SetWindowTitle(machine.window, title.c_str());
 }
 
@@ -91,6 +91,7 @@ namespace {
 
 void CloseWindow() {
   if (machine.window == nullptr) return;
+  StopTitleTimer();
   StopPresenter(machine.presenter);
   SDL_DestroyRenderer(machine.renderer);
   SDL_DestroyWindow(machine.window);
@@ -146,7 +147,7 @@ bool OpenWindowMachine(std::string& error, const WindowIcon* icon) {
   // window manager only takes the place the window is created with as the program's own.
   SDL_Rect place = FirstWindowPlace(true);
   machine.window =
-      SDL_CreateWindow(kTitle, place.x, place.y, place.w, place.h,
+      SDL_CreateWindow(kWindowTitle, place.x, place.y, place.w, place.h,
                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (machine.window != nullptr) {
     machine.renderer = SDL_CreateRenderer(machine.window, -1, 0);
@@ -204,12 +205,21 @@ bool OpenWindowMachine(std::string& error, const WindowIcon* icon) {
   machine.loggedSinceIdle = true;
   machine.wakeEvent = SDL_RegisterEvents(1);
   if (machine.wakeEvent != static_cast<Uint32>(-1)) SetStopWakeUp(PushWakeEvent);
+  machine.titleNote.clear();
+  machine.titleTimer = 0;
+  machine.titleEvent = SDL_RegisterEvents(1);
+  if (machine.titleEvent == static_cast<Uint32>(-1)) machine.titleEvent = 0;
   Log("open");
   return true;
 }
 
 void SetScaling(Scaling scaling) {
   machine.presenter.scaling = scaling;
+}
+
+void FixDate(const platform::Date& date) {
+  machine.dateFixed = true;
+  machine.date = date;
 }
 
 bool CloseWindowMachine() {
@@ -248,6 +258,7 @@ void FreeMemory(void* block) {
 }
 
 Date Today() {
+  if (machine.dateFixed) return machine.date;
   return LocalDate(std::time(nullptr));
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/common/display_adapter.h"
 #include "platform/common/pc.h"
@@ -30,6 +31,12 @@ struct PageMachine {
   bool typingShown;         // the page was last told that the line editor is open
   long saidChanges;         // the changes of what the screen says that the page has shown
   long touchHoldingButton;  // the identifier of the touch that holds the left button, or -1
+  // ?record=1: each run is written down as a script, which the page's link downloads.
+  bool recording;
+  std::string script;
+  // A recorded run reads the date it started on, which its script names.
+  bool runDateFixed;
+  platform::Date runDate;
 };
 extern PageMachine Page;
 
@@ -41,8 +48,6 @@ void Log(const char* kind);
 
 // Registers the page's keyboard, pointer, touch and leave-page handlers.
 void ListenToPage();
-// Lets the held releases of clicks go to the driver (platform/common/click_keeper.h).
-void LetHeldReleasesGo();
 // An input event came: a program that sleeps in a wait for input goes on.
 void InputArrived();
 

@@ -234,6 +234,25 @@ EM_JS(void, DateParameterScript, (char* text, int size), {
   stringToUTF8(new URLSearchParams(location.search).get('date') || "", text, size);
 });
 
+// The link takes the script as it stands when it is clicked, the open last line too.
+EM_JS(int, PageWantsRecordingScript, (), {
+  if (new URLSearchParams(location.search).get('record') !== '1') return 0;
+  const link = document.getElementById('session-script');
+  if (link) {
+    let url = null;
+    link.download = 'quor-appgen-session.script';
+    link.href = '#';
+    // Its line takes room only on a page that records.
+    link.parentElement.hidden = false;
+    link.addEventListener('click', () => {
+      if (url) URL.revokeObjectURL(url);
+      url = URL.createObjectURL(new Blob([UTF8ToString(_web_session_script())], { type: 'text/plain' }));
+      link.href = url;
+    });
+  }
+  return 1;
+});
+
 EM_JS(void, PutPictureScript, (const void* rgba), {
   const page = Module.quorPage;
   // Memory does not grow, so a view made once stays on the machine's pixels.
@@ -385,6 +404,10 @@ void LogPageEvent(const char* kind) {
 
 void DateParameter(char* text, int size) {
   DateParameterScript(text, size);
+}
+
+bool PageWantsRecording() {
+  return PageWantsRecordingScript() != 0;
 }
 
 void PutPicture(const uint32_t* rgba) {

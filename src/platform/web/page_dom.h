@@ -43,6 +43,9 @@ bool PageWantsLog();
 void LogPageEvent(const char* kind);
 // The ?date= parameter, or an empty text; at most `size` - 1 bytes.
 void DateParameter(char* text, int size);
+// Whether ?record=1 asks for the session as a script: the page then shows its link, which
+// downloads what web_session_script() gives at that moment.
+bool PageWantsRecording();
 
 // 320x200 pixels of 32-bit RGBA onto the canvas.
 void PutPicture(const uint32_t* rgba);

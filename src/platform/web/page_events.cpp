@@ -18,8 +18,6 @@ namespace {
 
 constexpr const char* kCanvas = "#screen";
 
-using platform::pc;
-
 // ---- Keys -----------------------------------------------------------------------------------
 
 using platform::BiosKeystroke;
@@ -27,7 +25,7 @@ using platform::BiosKeystroke;
 // A key the full buffer drops is still logged: it was typed.
 void TypeKey(BiosKeystroke key) {
   if (key.kind == BiosKeystroke::kNone) return;
-  platform::PutKeystroke(pc.keyboard, key);
+  platform::DeviceKey(key);
   Log("key");
 }
 
@@ -76,16 +74,11 @@ void MovePointer(long clientX, long clientY) {
   int column = 0, row = 0;
   platform::ScreenPixelAt(left, top, width, height, static_cast<double>(clientX) + 0.5,
                           static_cast<double>(clientY) + 0.5, column, row);
-  platform::DriverMoveToPixel(pc.mouse, column, row);
+  platform::DevicePointer(column, row);
 }
 
-int64_t NowMs() {
-  return static_cast<int64_t>(Now());
-}
-
-// A press and a release that arrive together still count as a click.
 void SetButton(int button, bool down) {
-  platform::KeepButton(pc.clicks, pc.mouse, button, down, NowMs());
+  platform::DeviceButton(button, down);
 }
 
 // The DOM counts left, middle, right; the driver left, right, middle.
@@ -125,8 +118,11 @@ EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* event, void*) {
       MovePointer(touch.clientX, touch.clientY);
       SetButton(0, true);
     } else if (touch.identifier == Page.touchHoldingButton) {
-      MovePointer(touch.clientX, touch.clientY);
-      if (type == EMSCRIPTEN_EVENT_TOUCHEND || type == EMSCRIPTEN_EVENT_TOUCHCANCEL) {
+      // A finger lifts where it last touched: the end's own place is no move of its own, and a
+      // program that reads the pointer between two waits must not see one there.
+      const bool lifts = type == EMSCRIPTEN_EVENT_TOUCHEND || type == EMSCRIPTEN_EVENT_TOUCHCANCEL;
+      if (!lifts) MovePointer(touch.clientX, touch.clientY);
+      if (lifts) {
         SetButton(0, false);
         Page.touchHoldingButton = -1;
         // A finger points at nothing once it has lifted: the row it touched last must not
@@ -139,11 +135,10 @@ EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* event, void*) {
   return EM_TRUE;
 }
 
-// Buttons held when the page loses the focus would never see their release.
+// Buttons held when the page loses the focus would never see their release; a release of a
+// button that is up is none.
 EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void*) {
-  for (int button = 0; button < 3; ++button) {
-    if ((pc.mouse.buttons & (1u << button)) != 0) SetButton(button, false);
-  }
+  for (int button = 0; button < 3; ++button) SetButton(button, false);
   Page.touchHoldingButton = -1;
   InputArrived();
   return EM_FALSE;
@@ -171,10 +166,6 @@ void ListenToPage() {
   emscripten_set_touchcancel_callback(kCanvas, nullptr, EM_FALSE, OnTouch);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnBlur);
   emscripten_set_beforeunload_callback(nullptr, OnBeforeUnload);
-}
-
-void LetHeldReleasesGo() {
-  platform::LetHeldReleasesGo(pc.clicks, pc.mouse, NowMs());
 }
 
 void InputArrived() {

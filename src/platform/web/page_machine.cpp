@@ -2,9 +2,11 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <limits>
+#include <string_view>
 
 #include "platform/common/code_page_437.h"
 #include "platform/common/date.h"
@@ -54,6 +56,13 @@ void ShowText() {
   ShowTextScreen(TextScreenHtml(Page.text).c_str());
 }
 
+// The script stays whole in memory: the page's link may download it at any moment.
+bool KeepScript(void*, std::size_t offset, std::string_view text) {
+  Page.script.resize(std::min(offset, Page.script.size()));
+  Page.script.append(text);
+  return true;
+}
+
 }  // namespace
 
 Milliseconds Now() {
@@ -86,6 +95,7 @@ bool OpenPage(std::string& error) {
           "using today's");
     }
   }
+  Page.recording = PageWantsRecording();
   ListenToPage();
   return true;
 }
@@ -106,11 +116,21 @@ void StartMachine() {
   Page.saidChanges = 0;
   Page.touchHoldingButton = -1;
   SetTypingText(false);
+  Page.runDateFixed = false;
+  if (Page.recording) {
+    Page.runDate = platform::Today();
+    Page.runDateFixed = true;
+    Page.script.clear();
+    platform::StartRecording({KeepScript, nullptr, true}, Page.runDate,
+                             "recorded by the quor-appgen page as the session went; "
+                             "quor-appgen-replay runs it again");
+  }
   ShowCanvas();
   Log("start");
 }
 
 void EndRun() {
+  platform::FinishRecording();
   if (!Page.status.textMode) {
     platform::EnterTextMode(pc.display);
     Page.status.textMode = 1;
@@ -130,9 +150,8 @@ using web::Page;
 
 // ---- The PC's hooks and the waits' ---------------------------------------------------------
 
-void MachineTakeEvents() {
-  web::LetHeldReleasesGo();
-}
+// The page's events come while the program sleeps, in its waits and pauses.
+void MachineTakeEvents() {}
 
 int64_t MachineNow() {
   return platform::MicrosecondsSince(Page.origin, web::Now());
@@ -210,6 +229,7 @@ void FreeMemory(void* block) {
 
 Date Today() {
   if (Page.dateFixed) return Page.date;
+  if (Page.runDateFixed) return Page.runDate;
   return LocalDate(std::time(nullptr));
 }
 
@@ -232,3 +252,8 @@ bool ConsoleSetColour(uint8_t foreground, bool blink) {
 }
 
 }  // namespace platform
+
+// The session so far, for the page's link.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* web_session_script() {
+  return web::Page.script.c_str();
+}

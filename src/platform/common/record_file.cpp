@@ -1,0 +1,82 @@
+#include "platform/common/record_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+bool WriteAll(int fd, const char* bytes, std::size_t count, off_t offset, bool at) {
+  while (count > 0) {
+    const ssize_t written = at ? pwrite(fd, bytes, count, offset) : write(fd, bytes, count);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      if (written == 0) errno = EIO;
+      return false;
+    }
+    bytes += written;
+    count -= static_cast<std::size_t>(written);
+    offset += written;
+  }
+  return true;
+}
+
+bool Put(void* context, std::size_t offset, std::string_view text) {
+  auto& file = *static_cast<RecordFile*>(context);
+  if (file.failed) return false;
+  const bool at = file.rewrites;
+  bool written = WriteAll(file.fd, text.data(), text.size(), static_cast<off_t>(offset), at);
+  const std::size_t end = offset + text.size();
+  if (written && at && end < file.end) written = ftruncate(file.fd, static_cast<off_t>(end)) == 0;
+  if (!written) {
+    file.failed = true;
+    if (file.report != nullptr) {
+      file.report(("quor-appgen: the recording stopped: cannot write " + file.name + ": " +
+                   std::strerror(errno))
+                      .c_str());
+    }
+    return false;
+  }
+  file.end = end;
+  return true;
+}
+
+}  // namespace
+
+bool OpenRecordFile(RecordFile& file, const std::string& name, bool replace, std::string& error) {
+  file = {};
+  file.name = name;
+  file.fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  file.created = file.fd >= 0;
+  if (file.fd < 0 && replace && errno == EEXIST) file.fd = open(name.c_str(), O_WRONLY | O_CLOEXEC);
+  if (file.fd < 0) {
+    error = errno == EEXIST ? name + " exists already; --record-force writes over it"
+                            : "cannot record into " + name + ": " + std::strerror(errno);
+    return false;
+  }
+  struct stat status {};
+  // A pipe or a terminal cannot go back over what it was given.
+  if (fstat(file.fd, &status) == 0 && S_ISREG(status.st_mode)) {
+    file.rewrites = true;
+    file.end = static_cast<std::size_t>(status.st_size);
+  }
+  return true;
+}
+
+RecordSink RecordFileSink(RecordFile& file) {
+  return {Put, &file, file.rewrites};
+}
+
+void CloseRecordFile(RecordFile& file, bool recorded) {
+  if (file.fd < 0) return;
+  close(file.fd);
+  if (!recorded && file.created) unlink(file.name.c_str());
+  file.fd = -1;
+}
+
+}  // namespace platform

@@ -1,0 +1,120 @@
+// The screenshot key and the title's note that says where the picture went.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/common/indexed_png.h"
+#include "platform/common/pc.h"
+#include "platform/platform.h"
+#include "platform/sdl/window.h"
+
+namespace sdl {
+
+namespace {
+
+using platform::pc;
+
+constexpr Uint32 kTitleNoteMs = 4000;
+// The picture at 4:3: 320 x 200 Screen pixels make 1600 x 1200.
+constexpr int kShotScaleX = 5;
+constexpr int kShotScaleY = 6;
+constexpr int kMostShots = 100000;
+
+// Runs on SDL's timer thread: the main thread takes the note away when the event comes.
+Uint32 NoteTimeIsOver(Uint32, void*) {
+  SDL_Event over{};
+  over.type = machine.titleEvent;
+  SDL_PushEvent(&over);
+  return 0;
+}
+
+// Claims the first quor-appgen-N.png not taken where the application file would go; -1 with
+// errno when none can be made. `path` is the one made, relative to the start directory.
+int CreateShotFile(std::string& name, std::string& path, std::string& directory) {
+  const auto create = [&](const std::string& candidate) {
+    for (int n = 1; n <= kMostShots; ++n) {
+      const std::string numbered = "quor-appgen-" + std::to_string(n) + ".png";
+      const std::size_t slash = candidate.rfind('/');
+      path = (slash == std::string::npos ? "" : candidate.substr(0, slash + 1)) + numbered;
+      name = numbered;
+      const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+  };
+  return CreateWhereFilesGo(create, "quor-appgen-1.png", directory);
+}
+
+bool WriteShot(int fd, std::string& error) {
+  static uint8_t pixels[platform::kScreenBytes];
+  static uint8_t palette[256][3];
+  platform::ComposeFrame(pc.display, pc.mouse, pixels, palette, !machine.pointerAway);
+  std::FILE* file = fdopen(fd, "wb");
+  if (file == nullptr) {
+    error = std::strerror(errno);
+    close(fd);
+    return false;
+  }
+  bool written =
+      platform::WriteIndexedPng(file, pixels, platform::kScreenWidth, platform::kScreenHeight,
+                                palette, kShotScaleX, kShotScaleY, error);
+  if (std::fflush(file) != 0 && written) {
+    error = std::strerror(errno);
+    written = false;
+  }
+  if (std::fclose(file) != 0 && written) {
+    error = std::strerror(errno);
+    written = false;
+  }
+  return written;
+}
+
+}  // namespace
+
+void ShowTitleNote(const std::string& note) {
+  if (machine.window == nullptr) return;
+  StopTitleTimer();
+  machine.titleNote = note;
+  ShowTitle();
+  if (machine.titleEvent != 0 && machine.titleEvent != static_cast<Uint32>(-1) &&
+      (SDL_WasInit(SDL_INIT_TIMER) != 0 || SDL_InitSubSystem(SDL_INIT_TIMER) == 0)) {
+    machine.titleTimer = SDL_AddTimer(kTitleNoteMs, NoteTimeIsOver, nullptr);
+  }
+}
+
+void TitleNoteOver() {
+  machine.titleTimer = 0;
+  machine.titleNote.clear();
+  ShowTitle();
+}
+
+void StopTitleTimer() {
+  if (machine.titleTimer != 0) SDL_RemoveTimer(machine.titleTimer);
+  machine.titleTimer = 0;
+}
+
+void TakeScreenshot() {
+  std::string name, path, directory, error;
+  const int fd = CreateShotFile(name, path, directory);
+  if (fd < 0) {
+    error = std::strerror(errno);
+  } else if (!WriteShot(fd, error)) {
+    unlink(path.c_str());
+  } else {
+    const std::string full = directory.back() == '/' ? directory + name : directory + "/" + name;
+    platform::ReportError(("quor-appgen: screenshot " + full).c_str());
+    ShowTitleNote("screenshot " + name);
+    Log("screenshot");
+    return;
+  }
+  platform::ReportError(
+      ("quor-appgen: cannot write a screenshot in " + directory + ": " + error).c_str());
+  ShowTitleNote("no screenshot: " + error);
+}
+
+}  // namespace sdl
