@@ -11,7 +11,7 @@
 #include "platform/common/pc.h"
 #include "platform/common/record_file.h"
 #include "platform/platform.h"
-#include "platform/sdl/stop_signals.h"
+#include "platform/posix/stop_signals.h"
 #include "platform/sdl/window_machine.h"
 #include "runtime/run_time_error.h"
 
@@ -201,10 +201,10 @@ int main(int argc, char** argv) {
   int status = 0;
   try {
     status = app::RunProgram();
-  } catch (const sdl::StopRequested& stop) {
+  } catch (const posix::StopRequested& stop) {
     endRecording();
     sdl::CloseWindowMachine();
-    sdl::DieOfSignal(stop.signal);
+    posix::DieOfSignal(stop.signal);
   }
   endRecording();
   // Giving the terminal its own colours back is a console write like the banner's.

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/posix/clock.h"
 #include "platform/sdl/keys.h"
 #include "platform/sdl/letterbox.h"
 #include "platform/sdl/presenter.h"
-#include "platform/sdl/retrace_clock.h"
 #include "platform/sdl/sharp_scaler.h"
 #include "support/file_text.h"
 #include "support/scratch_directory.h"
@@ -264,11 +264,11 @@ TEST(WindowSharpScaling, ColoursAreKeptWhereAPixelIsAloneAndBlendedByteByByteAtE
   }
 }
 
-TEST(WindowRetraceClock, SleepNeverEndsBeforeItsDeadline) {
-  for (sdl::Nanoseconds ahead : {0LL, 100'000LL, 1'500'000LL, 4'000'000LL}) {
-    const sdl::Nanoseconds deadline = sdl::MonotonicNow() + ahead;
-    sdl::SleepUntil(deadline);
-    EXPECT_GE(sdl::MonotonicNow(), deadline);
+TEST(PosixClock, ASleepNeverEndsBeforeItsDeadline) {
+  for (posix::Nanoseconds ahead : {0LL, 100'000LL, 1'500'000LL, 4'000'000LL}) {
+    const posix::Nanoseconds deadline = posix::MonotonicNow() + ahead;
+    posix::SleepUntil(deadline);
+    EXPECT_GE(posix::MonotonicNow(), deadline);
   }
 }
 

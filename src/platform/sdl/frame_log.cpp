@@ -37,7 +37,7 @@ void Log(const char* event) {
   char line[128];
   Write(line,
         std::snprintf(line, sizeof line, "frame-log %s t=%.6f cpu=%.6f\n", event,
-                      static_cast<double>(MonotonicNow()) / 1e9,
+                      static_cast<double>(posix::MonotonicNow()) / 1e9,
                       static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) / 1e9));
 }
 

@@ -12,13 +12,11 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/posix/clock.h"
 #include "platform/sdl/letterbox.h"
 #include "platform/sdl/presenter.h"
-#include "platform/sdl/retrace_clock.h"
 
 namespace sdl {
-
-inline constexpr Nanoseconds kMillisecond = 1'000'000;
 
 struct WindowMachine {
   SDL_Window* window;  // nullptr before the start and from the text mode on
@@ -38,14 +36,14 @@ struct WindowMachine {
   // the pointer's motions then are the change's own, reported against layouts that are gone,
   // and move nothing; the pointer is put back whenever the window's size has changed again.
   bool keepingPointer;
-  Nanoseconds sizeChangedAt;
+  posix::Nanoseconds sizeChangedAt;
   SDL_Point warpedFor;  // the window's size when it was put there
   // A window manager frames the window and carries out fullscreen; without one the machine
   // places the window itself.
   bool windowManager;
   bool fullscreen;
-  Nanoseconds toggledAt;  // the last Alt+Enter, typed with the keyboard's focus
-  SDL_Rect windowed;      // the window's place before fullscreen
+  posix::Nanoseconds toggledAt;  // the last Alt+Enter, typed with the keyboard's focus
+  SDL_Rect windowed;             // the window's place before fullscreen
   bool windowedMaximised;
   std::string savedPath;  // the full path of the last file saved, for the title
   bool frameLog;
@@ -105,7 +103,7 @@ void SizeChanged();
 bool KeepPointerOnItsPixel();
 // When the pointer is no longer kept there, for a sleep to end by; platform::kNoDeadline while
 // it is not.
-Nanoseconds KeepPointerDeadline();
+posix::Nanoseconds KeepPointerDeadline();
 
 // ---- The files (window_files.cpp) -----------------------------------------------------------
 

@@ -2,8 +2,8 @@
 // buttons into the mouse driver, and the window's own changes.
 #include "platform/common/code_page_437.h"
 #include "platform/common/pc.h"
+#include "platform/posix/stop_signals.h"
 #include "platform/sdl/keys.h"
-#include "platform/sdl/stop_signals.h"
 #include "platform/sdl/window.h"
 
 namespace sdl {
@@ -159,7 +159,7 @@ void Pump() {
     while (SDL_PollEvent(&event) != 0) HandleEvent(event);
     KeepPointerOnItsPixel();
   }
-  CheckStopSignal();
+  posix::CheckStopSignal();
 }
 
 }  // namespace sdl

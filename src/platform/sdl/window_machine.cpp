@@ -16,8 +16,8 @@
 #include "platform/common/date.h"
 #include "platform/common/pacing.h"
 #include "platform/common/pc.h"
+#include "platform/posix/stop_signals.h"
 #include "platform/sdl/display_problem.h"
-#include "platform/sdl/stop_signals.h"
 #include "platform/sdl/window.h"
 
 namespace sdl {
@@ -117,7 +117,7 @@ void OccupyClosedStandardDescriptors() {
 
 bool OpenWindowMachine(std::string& error, const WindowIcon* icon) {
   OccupyClosedStandardDescriptors();
-  StartStopSignalWatch();
+  posix::StartStopSignalWatch();
   // The stop signals are this machine's business; the close button alone must not make SDL
   // report a quit as well, which would be a second Esc.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -173,10 +173,10 @@ bool OpenWindowMachine(std::string& error, const WindowIcon* icon) {
   }
   if (icon != nullptr) SetWindowIcon(machine.window, *icon);
   if (!ShowWindow(machine.window)) {
-    const int signal = StopSignal();
+    const int signal = posix::StopSignal();
     CloseWindow();
     SDL_Quit();
-    DieOfSignal(signal);
+    posix::DieOfSignal(signal);
   }
   SDL_SetRenderDrawColor(machine.renderer, 0, 0, 0, 255);
   SDL_RenderClear(machine.renderer);
@@ -185,7 +185,7 @@ bool OpenWindowMachine(std::string& error, const WindowIcon* icon) {
 
   platform::StartPc(true, stdout, WantColour(), TerminalSpeaksUtf8());
   machine.consoleOpen = false;
-  platform::StartPacing(MonotonicNow(), kNanosecondsPerSecond);
+  platform::StartPacing(posix::MonotonicNow(), posix::kNanosecondsPerSecond);
   machine.redrawNeeded = true;
   machine.desktopCursorHidden = false;
   // Until the desktop's pointer comes onto the picture (mapped under it, the window is told
@@ -196,7 +196,7 @@ bool OpenWindowMachine(std::string& error, const WindowIcon* icon) {
   machine.pointerRow = 0;
   machine.keepingPointer = false;
   machine.fullscreen = false;
-  machine.toggledAt = MonotonicNow() - 3600 * 1000 * kMillisecond;
+  machine.toggledAt = posix::MonotonicNow() - 3600 * 1000 * posix::kMillisecond;
   machine.windowed = place;
   machine.windowedMaximised = false;
   machine.savedPath.clear();
@@ -204,7 +204,7 @@ bool OpenWindowMachine(std::string& error, const WindowIcon* icon) {
   machine.firstPictureLogged = false;
   machine.loggedSinceIdle = true;
   machine.wakeEvent = SDL_RegisterEvents(1);
-  if (machine.wakeEvent != static_cast<Uint32>(-1)) SetStopWakeUp(PushWakeEvent);
+  if (machine.wakeEvent != static_cast<Uint32>(-1)) posix::SetStopWakeUp(PushWakeEvent);
   machine.titleNote.clear();
   machine.titleTimer = 0;
   machine.titleEvent = SDL_RegisterEvents(1);
@@ -226,7 +226,7 @@ bool CloseWindowMachine() {
   CloseWindow();
   const bool finished = !machine.consoleOpen || platform::FinishConsole(pc.console, nullptr);
   LogPeakMemory();
-  SetStopWakeUp(nullptr);
+  posix::SetStopWakeUp(nullptr);
   SDL_Quit();
   return finished;
 }
@@ -265,19 +265,19 @@ Date Today() {
 // Before the text mode the console is not on any screen the applicant sees (the window is), so
 // what is written there goes nowhere, as the mode switch would clear it anyway.
 bool ConsoleWrite(const char* bytes, std::size_t count) {
-  sdl::CheckStopSignal();
+  posix::CheckStopSignal();
   if (!machine.consoleOpen) return true;
   return WriteConsoleText(pc.console, bytes, count, nullptr);
 }
 
 bool ConsoleWriteLineEnd() {
-  sdl::CheckStopSignal();
+  posix::CheckStopSignal();
   if (!machine.consoleOpen) return true;
   return WriteConsoleLineEnd(pc.console, nullptr);
 }
 
 bool ConsoleSetColour(uint8_t foreground, bool blink) {
-  sdl::CheckStopSignal();
+  posix::CheckStopSignal();
   if (!machine.consoleOpen) return true;
   return SetConsoleAttribute(pc.console, foreground, blink, nullptr);
 }

@@ -6,7 +6,7 @@
 #include "platform/common/pacing.h"
 #include "platform/common/pc.h"
 #include "platform/platform.h"
-#include "platform/sdl/stop_signals.h"
+#include "platform/posix/stop_signals.h"
 #include "platform/sdl/window.h"
 
 namespace sdl {
@@ -30,7 +30,7 @@ namespace platform {
 using sdl::machine;
 
 int64_t MachineNow() {
-  return sdl::MonotonicNow();
+  return posix::MonotonicNow();
 }
 
 bool MachineFrameChanged() {
@@ -60,26 +60,26 @@ void MachinePresent() {
 void MachineSleep(int64_t until, bool wakeOnInput) {
   until = std::min(until, sdl::KeepPointerDeadline());
   if (machine.window == nullptr || !wakeOnInput) {
-    if (until != kNoDeadline) sdl::SleepUntil(until);
-    sdl::CheckStopSignal();
+    if (until != kNoDeadline) posix::SleepUntil(until);
+    posix::CheckStopSignal();
     return;
   }
   SDL_Event event;
   if (until == kNoDeadline) {
     if (SDL_WaitEvent(&event) != 0) sdl::HandleEvent(event);
-    sdl::CheckStopSignal();
+    posix::CheckStopSignal();
     return;
   }
-  const sdl::Nanoseconds left = until - sdl::MonotonicNow();
-  if (left > sdl::kMillisecond) {
-    if (SDL_WaitEventTimeout(&event, static_cast<int>(left / sdl::kMillisecond)) != 0) {
+  const posix::Nanoseconds left = until - posix::MonotonicNow();
+  if (left > posix::kMillisecond) {
+    if (SDL_WaitEventTimeout(&event, static_cast<int>(left / posix::kMillisecond)) != 0) {
       sdl::HandleEvent(event);
-      sdl::CheckStopSignal();
+      posix::CheckStopSignal();
       return;
     }
   }
-  sdl::SleepUntil(until);
-  sdl::CheckStopSignal();
+  posix::SleepUntil(until);
+  posix::CheckStopSignal();
 }
 
 void MachineWaitBegins(bool everythingShown) {

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "platform/common/pacing.h"
-#include "platform/sdl/stop_signals.h"
+#include "platform/posix/stop_signals.h"
 #include "platform/sdl/window.h"
 #include "platform/sdl/window_machine.h"
 
@@ -22,9 +22,9 @@ namespace {
 // the desktop only says once the window is on the screen.
 constexpr int kFrameWidth = 16;
 constexpr int kFrameHeight = 48;
-constexpr Nanoseconds kSwitchTime = 1000 * kMillisecond;
-constexpr Nanoseconds kKeepPointerTime = 500 * kMillisecond;
-constexpr Nanoseconds kAskToShowAgain = 1000 * kMillisecond;
+constexpr posix::Nanoseconds kSwitchTime = 1000 * posix::kMillisecond;
+constexpr posix::Nanoseconds kKeepPointerTime = 500 * posix::kMillisecond;
+constexpr posix::Nanoseconds kAskToShowAgain = 1000 * posix::kMillisecond;
 
 #if QUOR_HAVE_X11
 // An EWMH window manager names its check window on the root window, and the check window names
@@ -61,14 +61,14 @@ bool X11ShowWindow(Display* display, Window window) {
   for (;;) {
     XMapRaised(display, window);
     XSync(display, False);
-    const Nanoseconds askedAt = MonotonicNow();
-    while (MonotonicNow() - askedAt < kAskToShowAgain) {
+    const posix::Nanoseconds askedAt = posix::MonotonicNow();
+    while (posix::MonotonicNow() - askedAt < kAskToShowAgain) {
       XWindowAttributes attributes{};
       if (XGetWindowAttributes(display, window, &attributes) != 0 &&
           attributes.map_state != IsUnmapped) {
         return true;
       }
-      if (StopSignal() != 0) return false;
+      if (posix::StopSignal() != 0) return false;
       SDL_Delay(5);
     }
   }
@@ -138,7 +138,7 @@ void SetWindowIcon(SDL_Window* window, const WindowIcon& icon) {
 
 void ToggleFullscreen() {
   SDL_Window* window = machine.window;
-  machine.toggledAt = MonotonicNow();
+  machine.toggledAt = posix::MonotonicNow();
   // The pixel is taken now, before the desktop reports anything of the switch.
   SizeChanged();
   if (!machine.fullscreen) {
@@ -175,7 +175,7 @@ void SizeChanged() {
   if (machine.window == nullptr) return;
   // A window manager may take the focus away for a moment while it carries out a fullscreen
   // switch, which was asked for with the focus.
-  const Nanoseconds now = MonotonicNow();
+  const posix::Nanoseconds now = posix::MonotonicNow();
   const bool focus = (SDL_GetWindowFlags(machine.window) & SDL_WINDOW_INPUT_FOCUS) != 0;
   const bool switching = now - machine.toggledAt < kSwitchTime;
   if (!machine.keepingPointer && !(machine.pointerOnPicture && (focus || switching))) return;
@@ -184,14 +184,14 @@ void SizeChanged() {
   machine.warpedFor = {-1, -1};
 }
 
-Nanoseconds KeepPointerDeadline() {
+posix::Nanoseconds KeepPointerDeadline() {
   if (!machine.keepingPointer) return platform::kNoDeadline;
   return machine.sizeChangedAt + kKeepPointerTime + 1;
 }
 
 bool KeepPointerOnItsPixel() {
   if (!machine.keepingPointer || machine.window == nullptr) return false;
-  if (MonotonicNow() - machine.sizeChangedAt > kKeepPointerTime) {
+  if (posix::MonotonicNow() - machine.sizeChangedAt > kKeepPointerTime) {
     machine.keepingPointer = false;
     return false;
   }

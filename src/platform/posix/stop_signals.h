@@ -1,13 +1,13 @@
 // SIGINT and SIGTERM end the program at once, yet cleanly: they are taken by a thread of their
 // own, which records them and wakes the program's thread out of any wait, and the program's
-// thread then unwinds, closes the window and restores the terminal before it dies of the same
-// signal.
+// thread then unwinds (the window machine closes its window and restores the terminal) before
+// it dies of the same signal.
 #pragma once
 
-namespace sdl {
+namespace posix {
 
 // Blocks the two signals for every thread started from now on and starts the thread that
-// waits for them. Call first of all, before SDL starts threads of its own.
+// waits for them. Call first of all, before a library (SDL) starts threads of its own.
 void StartStopSignalWatch();
 
 // The signal that asked the program to stop, or 0.
@@ -29,4 +29,4 @@ void CheckStopSignal();
 // (status 128 + the signal's number: 130 for SIGINT, 143 for SIGTERM).
 [[noreturn]] void DieOfSignal(int signal);
 
-}  // namespace sdl
+}  // namespace posix

@@ -1,15 +1,14 @@
-// The window's own clock: the monotonic clock in nanoseconds, on which it lays the retrace
-// grid, and a sleep that ends on time.
+// The monotonic clock in nanoseconds, on which the window lays its retrace grid, and a sleep
+// that ends on time.
 #pragma once
 
 #include <cstdint>
 
-#include "platform/common/retrace_clock.h"
-
-namespace sdl {
+namespace posix {
 
 using Nanoseconds = int64_t;
 inline constexpr Nanoseconds kNanosecondsPerSecond = 1'000'000'000;
+inline constexpr Nanoseconds kMillisecond = 1'000'000;
 
 // The monotonic clock, which the X server and the tests' helpers read too.
 Nanoseconds MonotonicNow();
@@ -18,4 +17,4 @@ Nanoseconds MonotonicNow();
 // overshoot.
 void SleepUntil(Nanoseconds deadline);
 
-}  // namespace sdl
+}  // namespace posix

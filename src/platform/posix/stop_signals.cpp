@@ -1,4 +1,4 @@
-#include "platform/sdl/stop_signals.h"
+#include "platform/posix/stop_signals.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-namespace sdl {
+namespace posix {
 
 namespace {
 
@@ -70,4 +70,4 @@ void DieOfSignal(int signal) {
   std::_Exit(128 + signal);
 }
 
-}  // namespace sdl
+}  // namespace posix

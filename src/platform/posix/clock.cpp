@@ -1,9 +1,9 @@
-#include "platform/sdl/retrace_clock.h"
+#include "platform/posix/clock.h"
 
 #include <cerrno>
 #include <ctime>
 
-namespace sdl {
+namespace posix {
 
 namespace {
 
@@ -35,4 +35,4 @@ void SleepUntil(Nanoseconds deadline) {
   }
 }
 
-}  // namespace sdl
+}  // namespace posix
