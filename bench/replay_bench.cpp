@@ -18,7 +18,8 @@ void Run(benchmark::State& state, const std::string& script) {
   options.dateFixed = true;
   options.date = kTestDate;
   for (auto _ : state) {
-    const auto result = headless::Replay(script, "bench.script", options, app::RunProgram);
+    const auto result =
+        headless::Replay(headless::Lines(script), options, app::RunProgram, "bench.script");
     benchmark::DoNotOptimize(result.frames);
   }
 }

@@ -78,7 +78,8 @@ Outcome RunScript(const std::string& script, const std::function<void()>& fault)
   headless::ReplayOptions options;
   options.dateFixed = true;
   options.date = kTestDate;
-  const headless::ReplayResult result = headless::Replay(script, "close", options, app::RunProgram);
+  const headless::ReplayResult result =
+      headless::Replay(headless::Lines(script), options, app::RunProgram, "close");
   headless::ResetFileState();
   Outcome outcome{result.status, result.frames,           result.waitedMs,
                   result.left,   headless::ConsoleText(), {}};

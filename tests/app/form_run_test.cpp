@@ -25,7 +25,7 @@ class FormRunTest : public ::testing::Test {
     headless::ReplayOptions options;
     options.dateFixed = true;
     options.date = kTestDate;
-    return headless::Replay(script, "form.script", options, app::RunProgram);
+    return headless::Replay(headless::Lines(script), options, app::RunProgram, "form.script");
   }
 
   ScratchDirectory directory;

@@ -21,7 +21,7 @@ headless::ReplayResult RunScript(std::string_view script, bool mouse = true, boo
   options.consoleColour = colour;
   options.dateFixed = true;
   options.date = kTestDate;
-  return headless::Replay(script, "test.script", options, app::RunProgram);
+  return headless::Replay(headless::Lines(script), options, app::RunProgram, "test.script");
 }
 
 IndexedImage Shot(const std::string& name) {

@@ -91,7 +91,7 @@ TEST_F(RoleMenuTest, TheRoleTheMenuEndsWith) {
 
 TEST_F(RoleMenuTest, MovingTheBarRepaintsBothBars) {
   // The run is cut off while the menu waits for more.
-  const auto result = headless::Replay("key Down\n", "menu.script", {}, app::RunProgram);
+  const auto result = headless::Replay(Lines("key Down\n"), {}, app::RunProgram, "menu.script");
   ASSERT_EQ(result.status, 3);
   for (int16_t y = 74; y <= 82; ++y) {
     for (int16_t x = 100; x <= 215; ++x) {

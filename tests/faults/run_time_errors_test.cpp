@@ -81,14 +81,17 @@ TEST_F(RunTimeErrors, EveryConsoleWriteOfTheBannerCanFail) {
   options.date = kTestDate;
   options.consoleColour = true;
   failingConsoleWrite = 0;
-  ASSERT_EQ(headless::Replay(kSaveScript, "save", options, WithFailingConsole).status, 0);
+  ASSERT_EQ(
+      headless::Replay(headless::Lines(kSaveScript), options, WithFailingConsole, "save").status,
+      0);
   const std::string banner = headless::ConsoleText();
 
   int failed = 0;
   for (failingConsoleWrite = 1;; ++failingConsoleWrite) {
     SCOPED_TRACE(failingConsoleWrite);
     std::filesystem::remove("CODER.app");
-    const auto result = headless::Replay(kSaveScript, "save", options, WithFailingConsole);
+    const auto result =
+        headless::Replay(headless::Lines(kSaveScript), options, WithFailingConsole, "save");
     if (result.status == 0) break;
     ++failed;
     EXPECT_EQ(result.status, 101);

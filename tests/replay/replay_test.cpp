@@ -93,7 +93,7 @@ class ReplayEngine : public ::testing::Test {
 
   headless::ReplayResult Run(const std::string& script, headless::Program program,
                              ReplayOptions options = {}) {
-    return Replay(script, "test.script", options, program);
+    return Replay(headless::Lines(script), options, program, "test.script");
   }
 
   ScratchDirectory directory_;

@@ -193,7 +193,8 @@ int RunReplayTool(int argc, const char* const* argv, headless::Program program, 
   } closeScreenText{screenText};
   headless::ReplayResult result;
   try {
-    result = headless::Replay(script, arguments.script, arguments.options, program);
+    result =
+        headless::Replay(headless::Lines(script), arguments.options, program, arguments.script);
   } catch (const headless::ScriptError& problem) {
     Say(errors, std::string(arguments.script) + ":" + std::to_string(problem.line) + ": " +
                     problem.what() + "\n");

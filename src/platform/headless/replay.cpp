@@ -377,10 +377,4 @@ ReplayResult Replay(const Steps& steps, const ReplayOptions& options, const Prog
   return RunSteps(steps, program, scriptName);
 }
 
-ReplayResult Replay(std::string_view scriptText, std::string_view scriptName,
-                    const ReplayOptions& options, const Program& program) {
-  const Steps steps = Lines(scriptText);
-  return Replay(steps, options, program, scriptName);
-}
-
 }  // namespace headless

@@ -126,13 +126,10 @@ ReplayResult RunSteps(const Steps& steps, const Program& program,
                       std::string_view scriptName = "steps");
 
 // Starts a fresh machine with the options (and the steps' date, unless the options fix one) and
-// runs the program with the steps.
+// runs the program with the steps. A script's text comes as Lines(text), which reads the whole
+// script (throwing ScriptError) before anything runs; shots are written relative to the
+// current directory, and scriptName names the script in their failures.
 ReplayResult Replay(const Steps& steps, const ReplayOptions& options, const Program& program,
                     std::string_view scriptName = "steps");
-
-// Parses the whole script first (throwing ScriptError), then starts a fresh machine and runs
-// the program with it. Shots are written relative to the current directory.
-ReplayResult Replay(std::string_view scriptText, std::string_view scriptName,
-                    const ReplayOptions& options, const Program& program);
 
 }  // namespace headless
