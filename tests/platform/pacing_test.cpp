@@ -44,12 +44,12 @@ class Pacing : public ::testing::Test {
     Fake.now = 5 * kSecond;
     Fake.takesInput = true;
     platform::StartPc(true, nullptr, false);
-    platform::DriverReset(platform::pc.mouse);
+    platform::DriverReset(platform::Pc.mouse);
     platform::StartPacing(Fake.now, kSecond);
   }
 
   // Retrace n after the one the test starts in.
-  static int64_t Retrace(int64_t n) { return platform::RetraceTime(platform::pacing.grid, n); }
+  static int64_t Retrace(int64_t n) { return platform::RetraceTime(platform::Pacing.grid, n); }
 };
 
 // A key from the device, as the machines hand it over.
@@ -103,19 +103,19 @@ TEST_F(Pacing, InputStillQueuedIsTakenAtTheNextWaitWithoutASleep) {
                  }}};
   ProgramWaitsOnce();
   ASSERT_EQ(Fake.sleeps.size(), 1u);
-  EXPECT_EQ(platform::pc.mouse.buttons, 1);
+  EXPECT_EQ(platform::Pc.mouse.buttons, 1);
   // The wait after the press shows the button down, and the one after it has the release.
   ProgramWaitsOnce();
-  EXPECT_EQ(platform::pc.mouse.buttons, 1);
+  EXPECT_EQ(platform::Pc.mouse.buttons, 1);
   ProgramWaitsOnce();
-  EXPECT_EQ(platform::pc.mouse.buttons, 0);
+  EXPECT_EQ(platform::Pc.mouse.buttons, 0);
   EXPECT_EQ(Fake.sleeps.size(), 1u);
 }
 
 // The PC's polling program saw a held button on every pass: with one down, a wait that nothing
 // comes to ends after a while.
 TEST_F(Pacing, WithAButtonHeldDownAWaitEndsAfterAWhileWithNothing) {
-  platform::DriverSetButton(platform::pc.mouse, 0, true);
+  platform::DriverSetButton(platform::Pc.mouse, 0, true);
   const int64_t start = Fake.now;
   ProgramWaitsOnce();
   ASSERT_EQ(Fake.sleeps.size(), 1u);
@@ -166,7 +166,7 @@ TEST_F(Pacing, APauseLastsItsLengthWhateverWakesItAndShowsAFrameDrawnBeforeIt) {
   const int64_t second = Fake.now;
   platform::WaitMilliseconds(400);
   ASSERT_EQ(Fake.presents.size(), 3u);
-  EXPECT_EQ(Fake.presents[2], platform::NextRetrace(platform::pacing.grid, second));
+  EXPECT_EQ(Fake.presents[2], platform::NextRetrace(platform::Pacing.grid, second));
   EXPECT_EQ(Fake.now, second + 400 * kMs);
 }
 
@@ -174,7 +174,7 @@ TEST_F(Pacing, WhileTheProgramIsBusyAFrameGoesUpOncePerRetraceAtMost) {
   // Busy: each pass reads a pointer that moved, then finds no key.
   const auto busyPass = [](int column) {
     uint16_t buttons = 0, x = 0, y = 0;
-    platform::DriverMoveToPixel(platform::pc.mouse, column, 0);
+    platform::DriverMoveToPixel(platform::Pc.mouse, column, 0);
     platform::MouseDriverGetState(buttons, x, y);
     Fake.frameChanged = true;
     platform::KeyPressed();

@@ -7,7 +7,7 @@
 
 namespace platform {
 
-Pacing pacing;
+PacingState Pacing;
 
 namespace {
 
@@ -16,23 +16,23 @@ namespace {
 constexpr int64_t kHeldButtonMs = 100;
 
 int64_t NextRetrace() {
-  return NextRetrace(pacing.grid, MachineNow());
+  return NextRetrace(Pacing.grid, MachineNow());
 }
 
 }  // namespace
 
 void StartPacing(int64_t origin, int64_t ticksPerSecond) {
-  pacing.grid = {origin, ticksPerSecond};
-  pacing.shownRetrace = -1;
-  pacing.checkedRetrace = -1;
+  Pacing.grid = {origin, ticksPerSecond};
+  Pacing.shownRetrace = -1;
+  Pacing.checkedRetrace = -1;
 }
 
 FrameShown ShowFrame() {
   if (!MachineFrameChanged()) return FrameShown::kNothingNew;
-  const int64_t retrace = RetraceAt(pacing.grid, MachineNow());
-  if (retrace == pacing.shownRetrace) return FrameShown::kTooSoon;
+  const int64_t retrace = RetraceAt(Pacing.grid, MachineNow());
+  if (retrace == Pacing.shownRetrace) return FrameShown::kTooSoon;
   MachinePresent();
-  pacing.shownRetrace = retrace;
+  Pacing.shownRetrace = retrace;
   return FrameShown::kShown;
 }
 
@@ -55,8 +55,8 @@ bool MachineWaitForInput() {
   }
   const bool tooSoon = ShowFrame() == FrameShown::kTooSoon;
   int64_t until = tooSoon ? NextRetrace() : kNoDeadline;
-  if (pc.mouse.buttons != 0) {
-    until = std::min(until, MachineNow() + kHeldButtonMs * pacing.grid.ticksPerSecond / 1000);
+  if (Pc.mouse.buttons != 0) {
+    until = std::min(until, MachineNow() + kHeldButtonMs * Pacing.grid.ticksPerSecond / 1000);
   }
   MachineWaitBegins(!tooSoon);
   MachineSleep(until, true);
@@ -70,9 +70,9 @@ bool MachineWaitForInput() {
 // retrace, looked for once per retrace so that the busy requests stay cheap.
 void MachineBusyPoll() {
   if (!MachineTakesInput()) return;
-  const int64_t retrace = RetraceAt(pacing.grid, MachineNow());
-  if (retrace == pacing.checkedRetrace) return;
-  pacing.checkedRetrace = retrace;
+  const int64_t retrace = RetraceAt(Pacing.grid, MachineNow());
+  if (retrace == Pacing.checkedRetrace) return;
+  Pacing.checkedRetrace = retrace;
   ShowFrame();
 }
 
@@ -91,7 +91,7 @@ void WaitRetrace() {
 // Keys typed meanwhile are kept in the buffer and the device keeps being answered; a frame drawn
 // before the pause is shown at once.
 void WaitMilliseconds(uint16_t milliseconds) {
-  const int64_t deadline = MachineNow() + milliseconds * pacing.grid.ticksPerSecond / 1000;
+  const int64_t deadline = MachineNow() + milliseconds * Pacing.grid.ticksPerSecond / 1000;
   for (;;) {
     MachineTakeEvents();
     const int64_t now = MachineNow();

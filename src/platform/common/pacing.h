@@ -20,12 +20,12 @@ inline constexpr int64_t kNoDeadline = std::numeric_limits<int64_t>::max();
 
 enum class FrameShown { kNothingNew, kShown, kTooSoon };
 
-struct Pacing {
+struct PacingState {
   RetraceClock grid;       // on the machine's clock
   int64_t shownRetrace;    // the retrace of the last frame shown: one frame per retrace at most
   int64_t checkedRetrace;  // the retrace in which a busy input request last looked for changes
 };
-extern Pacing pacing;
+extern PacingState Pacing;
 
 // As a run starts: retrace 0 at `origin` of the machine's clock, nothing shown yet.
 void StartPacing(int64_t origin, int64_t ticksPerSecond);

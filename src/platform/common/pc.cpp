@@ -11,19 +11,19 @@
 
 namespace platform {
 
-Pc pc;
+EmulatedPc Pc;
 
 void StartPc(bool mouseInstalled, std::FILE* terminal, bool colour, bool utf8) {
-  StartDisplayAdapter(pc.display);
-  ResetKeyboardBuffer(pc.keyboard);
-  StartMouseDriver(pc.mouse, mouseInstalled);
-  ResetInputRequests(pc.requests);
-  StartConsoleWriter(pc.console, terminal, colour, utf8);
-  pc.close = {CloseMeaning::kLater, false, false, false, 0};
-  pc.screen = {};
-  pc.paste = {};
-  ResetInputQueue(pc.input);
-  ResetRecorder(pc.recorder);
+  StartDisplayAdapter(Pc.display);
+  ResetKeyboardBuffer(Pc.keyboard);
+  StartMouseDriver(Pc.mouse, mouseInstalled);
+  ResetInputRequests(Pc.requests);
+  StartConsoleWriter(Pc.console, terminal, colour, utf8);
+  Pc.close = {CloseMeaning::kLater, false, false, false, 0};
+  Pc.screen = {};
+  Pc.paste = {};
+  ResetInputQueue(Pc.input);
+  ResetRecorder(Pc.recorder);
 }
 
 namespace {
@@ -31,11 +31,11 @@ namespace {
 void TypeCloseKeys(CloseMeaning meaning) {
   switch (meaning) {
     case CloseMeaning::kEsc:
-      PutKey(pc.keyboard, kEscKey);
+      PutKey(Pc.keyboard, kEscKey);
       break;
     case CloseMeaning::kEnterThenEsc:
-      PutKey(pc.keyboard, kEnterKey);
-      PutKey(pc.keyboard, kEscKey);
+      PutKey(Pc.keyboard, kEnterKey);
+      PutKey(Pc.keyboard, kEscKey);
       break;
     case CloseMeaning::kLater:
     case CloseMeaning::kNothing:
@@ -45,24 +45,24 @@ void TypeCloseKeys(CloseMeaning meaning) {
 
 // Puts what a wait brought into the PC and writes it down.
 void Take(const InputUnit& unit) {
-  InputQueue& input = pc.input;
-  const int before = pc.keyboard.count;
+  InputQueue& input = Pc.input;
+  const int before = Pc.keyboard.count;
   std::vector<BiosKeystroke> closeKeys;
   switch (unit.kind) {
     case InputUnit::Kind::kKeys:
-      for (int i = 0; i < unit.keyCount; ++i) PutKeystroke(pc.keyboard, unit.keys[i]);
-      KeysTyped(input, before, pc.keyboard.count - before);
+      for (int i = 0; i < unit.keyCount; ++i) PutKeystroke(Pc.keyboard, unit.keys[i]);
+      KeysTyped(input, before, Pc.keyboard.count - before);
       break;
     case InputUnit::Kind::kMove:
-      DriverMoveToPixel(pc.mouse, unit.x, unit.y);
+      DriverMoveToPixel(Pc.mouse, unit.x, unit.y);
       NoKeysTyped(input);
       break;
     case InputUnit::Kind::kButton:
-      DriverSetButton(pc.mouse, unit.button, unit.down);
+      DriverSetButton(Pc.mouse, unit.button, unit.down);
       NoKeysTyped(input);
       break;
     case InputUnit::Kind::kClose: {
-      const CloseMeaning meaning = pc.close.meaning;
+      const CloseMeaning meaning = Pc.close.meaning;
       RequestClose();
       if (meaning == CloseMeaning::kEnterThenEsc) {
         closeKeys = {{BiosKeystroke::kCharacter, kEnterKey}, {BiosKeystroke::kCharacter, kEscKey}};
@@ -72,7 +72,7 @@ void Take(const InputUnit& unit) {
       if (closeKeys.empty()) {
         NoKeysTyped(input);
       } else {
-        KeysTyped(input, before, pc.keyboard.count - before);
+        KeysTyped(input, before, Pc.keyboard.count - before);
       }
       break;
     }
@@ -83,34 +83,34 @@ void Take(const InputUnit& unit) {
       const std::string_view text(input.paste, static_cast<std::size_t>(input.pasteLength));
       PasteNow(text);
       NoKeysTyped(input);
-      RecordPaste(pc.recorder, text);
+      RecordPaste(Pc.recorder, text);
       input.pasteLength = 0;
       return;
     }
     case InputUnit::Kind::kAway:
-      DriverMoveAway(pc.mouse);
+      DriverMoveAway(Pc.mouse);
       NoKeysTyped(input);
       break;
   }
-  RecordUnit(pc.recorder, unit, closeKeys.data(), static_cast<int>(closeKeys.size()));
+  RecordUnit(Pc.recorder, unit, closeKeys.data(), static_cast<int>(closeKeys.size()));
 }
 
 // Each wait takes exactly one unit of input, as a replay's wait takes one line; keyRequest: the
 // program waits in a key test or read, not in a mouse read.
 bool WaitForInput(bool keyRequest) {
   InputUnit unit;
-  WaitBegins(pc.input);
+  WaitBegins(Pc.input);
   for (;;) {
-    pc.input.programWaiting = true;
+    Pc.input.programWaiting = true;
     const bool more = MachineWaitForInput();
-    pc.input.programWaiting = false;
+    Pc.input.programWaiting = false;
     if (!more) return false;
-    if (TakeUnit(pc.input, unit, keyRequest)) {
+    if (TakeUnit(Pc.input, unit, keyRequest)) {
       Take(unit);
       return true;
     }
     // The PC's program, polling, saw a held button again on every pass.
-    if (pc.mouse.buttons != 0) {
+    if (Pc.mouse.buttons != 0) {
       Take(InputUnit{});
       return true;
     }
@@ -119,9 +119,9 @@ bool WaitForInput(bool keyRequest) {
 
 // A pasted key goes in only when the buffer is empty, as the program takes them.
 void TypeNextPastedKey() {
-  if (pc.paste.next >= pc.paste.count || KeyByteWaiting(pc.keyboard)) return;
-  PutKey(pc.keyboard, static_cast<uint8_t>(pc.paste.keys[pc.paste.next++]));
-  if (pc.paste.next == pc.paste.count) pc.paste = {};
+  if (Pc.paste.next >= Pc.paste.count || KeyByteWaiting(Pc.keyboard)) return;
+  PutKey(Pc.keyboard, static_cast<uint8_t>(Pc.paste.keys[Pc.paste.next++]));
+  if (Pc.paste.next == Pc.paste.count) Pc.paste = {};
 }
 
 std::size_t Copy(std::string_view from, char* to, std::size_t capacity) {
@@ -132,7 +132,7 @@ std::size_t Copy(std::string_view from, char* to, std::size_t capacity) {
 
 // Counts an input request: the second in a row that gets nothing new is the program's wait.
 void CountRequest(bool somethingNew, bool keyRequest) {
-  if (RequestIsWait(pc.requests, somethingNew)) {
+  if (RequestIsWait(Pc.requests, somethingNew)) {
     WaitForInput(keyRequest);
   } else if (!somethingNew) {
     MachineBusyPoll();
@@ -143,27 +143,27 @@ void CountRequest(bool somethingNew, bool keyRequest) {
 
 void DeviceKey(BiosKeystroke key) {
   if (KeyScriptName(key).empty()) return;
-  if (QueueKey(pc.input, pc.keyboard, key) == KeyFate::kJoined) RecordJoinedKey(pc.recorder, key);
+  if (QueueKey(Pc.input, Pc.keyboard, key) == KeyFate::kJoined) RecordJoinedKey(Pc.recorder, key);
 }
 
 void DevicePointer(int x, int y) {
-  QueueMove(pc.input, pc.mouse, x, y);
+  QueueMove(Pc.input, Pc.mouse, x, y);
 }
 
 void DeviceButton(int button, bool down) {
-  QueueButton(pc.input, pc.mouse, button, down);
+  QueueButton(Pc.input, Pc.mouse, button, down);
 }
 
 void DeviceClose() {
-  QueueClose(pc.input);
+  QueueClose(Pc.input);
 }
 
 bool InputWaiting() {
-  return pc.input.count > 0;
+  return Pc.input.count > 0;
 }
 
 void ProgramPaused() {
-  platform::ProgramPaused(pc.input);
+  platform::ProgramPaused(Pc.input);
 }
 
 void StartRecording(RecordSink sink, const Date& date, std::string_view comment) {
@@ -171,50 +171,50 @@ void StartRecording(RecordSink sink, const Date& date, std::string_view comment)
   std::snprintf(line, sizeof line, "date %04d-%02d-%02d\n", date.year, date.month, date.day);
   std::string header = line;
   if (!comment.empty()) header.append("# ").append(comment).append("\n");
-  StartRecording(pc.recorder, sink, header);
+  StartRecording(Pc.recorder, sink, header);
 }
 
 void FinishRecording() {
-  FinishRecording(pc.recorder);
+  FinishRecording(Pc.recorder);
 }
 
 void RequestClose() {
-  if (pc.close.meaning == CloseMeaning::kLater) {
-    pc.close.pending = true;
+  if (Pc.close.meaning == CloseMeaning::kLater) {
+    Pc.close.pending = true;
   } else {
-    TypeCloseKeys(pc.close.meaning);
+    TypeCloseKeys(Pc.close.meaning);
   }
 }
 
 void SayScreen(const ScreenMeaning& screen) {
-  pc.close.meaning = screen.close;
-  pc.close.typingText = screen.typingText;
-  pc.close.unsavedAnswers = screen.unsavedAnswers;
-  ++pc.close.said;
+  Pc.close.meaning = screen.close;
+  Pc.close.typingText = screen.typingText;
+  Pc.close.unsavedAnswers = screen.unsavedAnswers;
+  ++Pc.close.said;
   const std::string_view text = screen.text.substr(0, kLongestScreenText);
-  if (!text.empty() && (screen.keys != pc.screen.keys || text != pc.screen.Text())) {
-    pc.screen.keys = screen.keys;
-    pc.screen.textLength = Copy(text, pc.screen.text, kLongestScreenText);
-    ++pc.screen.changes;
+  if (!text.empty() && (screen.keys != Pc.screen.keys || text != Pc.screen.Text())) {
+    Pc.screen.keys = screen.keys;
+    Pc.screen.textLength = Copy(text, Pc.screen.text, kLongestScreenText);
+    ++Pc.screen.changes;
   }
-  pc.screen.typedLength =
-      Copy(screen.typedChars, pc.screen.typedChars, sizeof pc.screen.typedChars);
+  Pc.screen.typedLength =
+      Copy(screen.typedChars, Pc.screen.typedChars, sizeof Pc.screen.typedChars);
   // What was pasted belongs to the editor it was pasted into.
-  if (!screen.typingText) pc.paste = {};
-  if (pc.close.pending && screen.close != CloseMeaning::kLater) {
-    pc.close.pending = false;
+  if (!screen.typingText) Pc.paste = {};
+  if (Pc.close.pending && screen.close != CloseMeaning::kLater) {
+    Pc.close.pending = false;
     TypeCloseKeys(screen.close);
   }
 }
 
 std::string TypedKeys(std::string_view utf8) {
-  return TextToCodePage437(utf8, pc.screen.TypedChars());
+  return TextToCodePage437(utf8, Pc.screen.TypedChars());
 }
 
 void PasteNow(std::string_view utf8) {
-  if (!pc.close.typingText) return;
+  if (!Pc.close.typingText) return;
   // What is still waiting moves to the front, and the new keys follow it as far as they fit.
-  PasteState& paste = pc.paste;
+  PasteState& paste = Pc.paste;
   std::copy(paste.keys + paste.next, paste.keys + paste.count, paste.keys);
   paste.count -= paste.next;
   paste.next = 0;
@@ -234,86 +234,86 @@ void PasteNow(std::string_view utf8) {
 }
 
 void PasteText(std::string_view utf8) {
-  QueuePaste(pc.input, utf8);
+  QueuePaste(Pc.input, utf8);
 }
 
 void PointerAway() {
-  QueueAway(pc.input);
+  QueueAway(Pc.input);
 }
 
 void GetPaletteEntry(uint8_t index, uint8_t& red, uint8_t& green, uint8_t& blue) {
-  red = pc.display.palette[index][0];
-  green = pc.display.palette[index][1];
-  blue = pc.display.palette[index][2];
+  red = Pc.display.palette[index][0];
+  green = Pc.display.palette[index][1];
+  blue = Pc.display.palette[index][2];
 }
 
 void SetPaletteEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
-  WritePaletteEntry(pc.display, index, red, green, blue);
+  WritePaletteEntry(Pc.display, index, red, green, blue);
 }
 
 uint8_t* Screen() {
-  return pc.display.screen;
+  return Pc.display.screen;
 }
 
 uint8_t BiosVideoMode() {
-  return pc.display.videoMode;
+  return Pc.display.videoMode;
 }
 
 bool KeyPressed() {
   MachineTakeEvents();
   TypeNextPastedKey();
-  CountRequest(KeyByteWaiting(pc.keyboard), true);
-  const bool waiting = KeyByteWaiting(pc.keyboard);
-  if (!waiting) KeyboardSeenEmpty(pc.input);
+  CountRequest(KeyByteWaiting(Pc.keyboard), true);
+  const bool waiting = KeyByteWaiting(Pc.keyboard);
+  if (!waiting) KeyboardSeenEmpty(Pc.input);
   return waiting;
 }
 
 uint8_t ReadKey() {
   MachineTakeEvents();
   TypeNextPastedKey();
-  while (!KeyByteWaiting(pc.keyboard)) {
+  while (!KeyByteWaiting(Pc.keyboard)) {
     if (!WaitForInput(true)) return kEscKey;
   }
-  RequestIsWait(pc.requests, true);
-  return TakeKeyByte(pc.keyboard);
+  RequestIsWait(Pc.requests, true);
+  return TakeKeyByte(Pc.keyboard);
 }
 
 uint16_t MouseDriverReset() {
-  PointerPlaced(pc.input);
-  return DriverReset(pc.mouse);
+  PointerPlaced(Pc.input);
+  return DriverReset(Pc.mouse);
 }
 
 void MouseDriverShow() {
-  DriverShow(pc.mouse);
+  DriverShow(Pc.mouse);
 }
 
 void MouseDriverHide() {
-  DriverHide(pc.mouse);
+  DriverHide(Pc.mouse);
 }
 
 void MouseDriverGetState(uint16_t& buttons, uint16_t& x, uint16_t& y) {
   MachineTakeEvents();
-  CountRequest(MouseReadBringsNew(pc.requests, pc.mouse), false);
-  RecordMouseRead(pc.requests, pc.mouse);
-  DriverGetState(pc.mouse, buttons, x, y);
+  CountRequest(MouseReadBringsNew(Pc.requests, Pc.mouse), false);
+  RecordMouseRead(Pc.requests, Pc.mouse);
+  DriverGetState(Pc.mouse, buttons, x, y);
 }
 
 // Function 4 moves the driver's pointer only. The desktop's pointer belongs to the applicant.
 void MouseDriverSetPosition(int16_t x, int16_t y) {
-  PointerPlaced(pc.input);
-  DriverSetPosition(pc.mouse, x, y);
+  PointerPlaced(Pc.input);
+  DriverSetPosition(Pc.mouse, x, y);
 }
 
 void MouseDriverSetXRange(int16_t min, int16_t max) {
-  DriverSetXRange(pc.mouse, min, max);
+  DriverSetXRange(Pc.mouse, min, max);
 }
 
 void MouseDriverSetYRange(int16_t min, int16_t max) {
-  DriverSetYRange(pc.mouse, min, max);
+  DriverSetYRange(Pc.mouse, min, max);
 }
 
 void MouseDriverSetGraphicsCursor(int16_t hotX, int16_t hotY, const uint16_t masks[32]) {
-  DriverSetGraphicsCursor(pc.mouse, hotX, hotY, masks);
+  DriverSetGraphicsCursor(Pc.mouse, hotX, hotY, masks);
 }
 
 }  // namespace platform

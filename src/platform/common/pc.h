@@ -57,7 +57,7 @@ struct PasteState {
   std::size_t next;
 };
 
-struct Pc {
+struct EmulatedPc {
   DisplayAdapter display;
   KeyboardBuffer keyboard;
   MouseDriver mouse;
@@ -69,7 +69,7 @@ struct Pc {
   InputQueue input;
   SessionRecorder recorder;
 };
-extern Pc pc;
+extern EmulatedPc Pc;
 
 // As at power-on: the text mode, Screen and palette zero, the keyboard buffer empty, the mouse
 // driver hidden at (0, 0) (or not installed), no request counted, the console writing to the

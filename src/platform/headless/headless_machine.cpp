@@ -15,7 +15,7 @@ namespace headless {
 
 namespace {
 
-using platform::pc;
+using platform::Pc;
 
 struct FileFaults {
   long writeBudget = -1;  // bytes until FileWrite fails; negative: no fault
@@ -24,7 +24,7 @@ struct FileFaults {
   int createError = 0;
 };
 
-struct Machine {
+struct HeadlessMachine {
   MachineOptions options;
   std::string consoleText;
   std::vector<std::string> reported;
@@ -39,52 +39,52 @@ struct Machine {
   FileFaults files;      // kept across StartMachine, as the files themselves are
   long screenNoted;      // the changes of what the screen says that screenSaid has seen
 };
-Machine machine;
+HeadlessMachine Machine;
 
 // Without StartMachine a test still gets a machine as at power-on with the default options.
 const bool kStarted = (StartMachine(MachineOptions{}), true);
 
 bool ConsoleFaulted() {
-  ++machine.consoleWrites;
-  return machine.failConsoleFrom > 0 && machine.consoleWrites >= machine.failConsoleFrom;
+  ++Machine.consoleWrites;
+  return Machine.failConsoleFrom > 0 && Machine.consoleWrites >= Machine.failConsoleFrom;
 }
 
 }  // namespace
 
 void StartMachine(const MachineOptions& options) {
-  machine.options = options;
+  Machine.options = options;
   platform::StartPc(options.mouseInstalled, options.console, options.consoleColour);
-  machine.consoleText.clear();
-  machine.reported.clear();
-  machine.startTime = std::time(nullptr);
-  machine.retraces = 0;
-  machine.waitedMs = 0;
-  machine.handler = nullptr;
-  machine.busyHandler = nullptr;
-  machine.failNextAllocation = false;
-  machine.consoleWrites = 0;
-  machine.failConsoleFrom = 0;
-  machine.screenNoted = 0;
+  Machine.consoleText.clear();
+  Machine.reported.clear();
+  Machine.startTime = std::time(nullptr);
+  Machine.retraces = 0;
+  Machine.waitedMs = 0;
+  Machine.handler = nullptr;
+  Machine.busyHandler = nullptr;
+  Machine.failNextAllocation = false;
+  Machine.consoleWrites = 0;
+  Machine.failConsoleFrom = 0;
+  Machine.screenNoted = 0;
 }
 
 bool TypeKey(uint8_t character) {
-  return platform::PutKey(pc.keyboard, character);
+  return platform::PutKey(Pc.keyboard, character);
 }
 
 bool TypeExtendedKey(uint8_t scanCode) {
-  return platform::PutExtendedKey(pc.keyboard, scanCode);
+  return platform::PutExtendedKey(Pc.keyboard, scanCode);
 }
 
 void MovePointer(int x, int y) {
-  platform::DriverMoveToPixel(pc.mouse, x, y);
+  platform::DriverMoveToPixel(Pc.mouse, x, y);
 }
 
 void SetButton(int button, bool down) {
-  platform::DriverSetButton(pc.mouse, button, down);
+  platform::DriverSetButton(Pc.mouse, button, down);
 }
 
 void MovePointerAway() {
-  platform::DriverMoveAway(pc.mouse);
+  platform::DriverMoveAway(Pc.mouse);
 }
 
 void Paste(std::string_view utf8) {
@@ -96,19 +96,19 @@ void PressCloseButton() {
 }
 
 void SetWaitHandler(WaitHandler handler) {
-  machine.handler = std::move(handler);
+  Machine.handler = std::move(handler);
 }
 
 void SetBusyHandler(BusyHandler handler) {
-  machine.busyHandler = std::move(handler);
+  Machine.busyHandler = std::move(handler);
 }
 
 const uint8_t* ScreenPixels() {
-  return pc.display.screen;
+  return Pc.display.screen;
 }
 
 bool InGraphicsMode() {
-  return pc.display.videoMode == platform::kGraphicsMode;
+  return Pc.display.videoMode == platform::kGraphicsMode;
 }
 
 void PaletteEntry(uint8_t index, uint8_t& red, uint8_t& green, uint8_t& blue) {
@@ -116,86 +116,86 @@ void PaletteEntry(uint8_t index, uint8_t& red, uint8_t& green, uint8_t& blue) {
 }
 
 void CaptureFrame(Frame& frame) {
-  platform::ComposeFrame(pc.display, pc.mouse, frame.pixels, frame.palette);
+  platform::ComposeFrame(Pc.display, Pc.mouse, frame.pixels, frame.palette);
 }
 
 long RetraceCount() {
-  return machine.retraces;
+  return Machine.retraces;
 }
 
 long WaitedMilliseconds() {
-  return machine.waitedMs;
+  return Machine.waitedMs;
 }
 
 const std::string& ConsoleText() {
-  return machine.consoleText;
+  return Machine.consoleText;
 }
 
 const std::vector<std::string>& ReportedLines() {
-  return machine.reported;
+  return Machine.reported;
 }
 
 PointerView Pointer() {
-  const platform::MouseDriver& m = pc.mouse;
+  const platform::MouseDriver& m = Pc.mouse;
   return {m.installed, m.visibility, static_cast<uint16_t>(m.x), static_cast<uint16_t>(m.y),
           m.buttons};
 }
 
 CloseView Closing() {
-  const platform::CloseState& c = pc.close;
+  const platform::CloseState& c = Pc.close;
   return {c.meaning, c.typingText, c.unsavedAnswers, c.pending, c.said};
 }
 
 ScreenView SaidScreen() {
-  const platform::CloseState& c = pc.close;
-  const platform::ScreenState& s = pc.screen;
+  const platform::CloseState& c = Pc.close;
+  const platform::ScreenState& s = Pc.screen;
   return {c.meaning, c.typingText,          c.unsavedAnswers,
           s.keys,    std::string(s.Text()), std::string(s.TypedChars()),
           s.changes};
 }
 
 void NoteScreenSaid() {
-  if (pc.screen.changes == machine.screenNoted) return;
-  machine.screenNoted = pc.screen.changes;
-  if (machine.options.screenSaid) machine.options.screenSaid(SaidScreen());
+  if (Pc.screen.changes == Machine.screenNoted) return;
+  Machine.screenNoted = Pc.screen.changes;
+  if (Machine.options.screenSaid) Machine.options.screenSaid(SaidScreen());
 }
 
 void FailNextAllocation() {
-  machine.failNextAllocation = true;
+  Machine.failNextAllocation = true;
 }
 
 void FailConsoleWritesFrom(long n) {
-  machine.consoleWrites = 0;
-  machine.failConsoleFrom = n > 0 ? n : 0;
+  Machine.consoleWrites = 0;
+  Machine.failConsoleFrom = n > 0 ? n : 0;
 }
 
 void FailFileWritesAfter(long bytes, int error) {
-  machine.files.writeBudget = bytes < 0 ? -1 : bytes;
-  machine.files.writeError = error;
+  Machine.files.writeBudget = bytes < 0 ? -1 : bytes;
+  Machine.files.writeError = error;
 }
 
 void FailNextFileClose(int error) {
-  machine.files.closeError = error;
+  Machine.files.closeError = error;
 }
 
 void FailNextFileCreate(int error) {
-  machine.files.createError = error;
+  Machine.files.createError = error;
 }
 
 void ResetFileState() {
   platform::ResetNativeFiles();
-  machine.files = {};
+  Machine.files = {};
 }
 
 }  // namespace headless
 
 namespace platform {
 
-using headless::machine;
+using headless::Machine;
 
 // Nothing comes from outside: the script's input arrives only when the program waits.
 void MachineTakeEvents() {
-  if (machine.busyHandler) machine.busyHandler(headless::BusyPoint::kRequest);
+  if (Machine.busyHandler) Machine.busyHandler(headless::BusyPoint::kRequest);
 }
 
 // The handler brings the next input, and a run with nothing more to come ends here, out of the
@@ -203,15 +203,15 @@ void MachineTakeEvents() {
 // wait pass with nothing taken from the queue.
 bool MachineWaitForInput() {
   headless::NoteScreenSaid();
-  if (!machine.handler || !machine.handler()) throw headless::RunCutOff{};
-  if (!InputWaiting()) QueueUnit(pc.input, InputUnit{});
+  if (!Machine.handler || !Machine.handler()) throw headless::RunCutOff{};
+  if (!InputWaiting()) QueueUnit(Pc.input, InputUnit{});
   return true;
 }
 
 namespace {
 
 void Pause() {
-  if (machine.busyHandler) machine.busyHandler(headless::BusyPoint::kPause);
+  if (Machine.busyHandler) Machine.busyHandler(headless::BusyPoint::kPause);
   ProgramPaused();
 }
 
@@ -220,21 +220,21 @@ void Pause() {
 void MachineBusyPoll() {}
 
 void SetGraphicsMode() {
-  EnterGraphicsMode(pc.display);
+  EnterGraphicsMode(Pc.display);
 }
 
 void SetTextMode() {
-  EnterTextMode(pc.display);
+  EnterTextMode(Pc.display);
 }
 
 void WaitRetrace() {
-  ++machine.retraces;
+  ++Machine.retraces;
   Pause();
 }
 
 void* AllocateMemory(std::size_t bytes) {
-  if (machine.failNextAllocation) {
-    machine.failNextAllocation = false;
+  if (Machine.failNextAllocation) {
+    Machine.failNextAllocation = false;
     return nullptr;
   }
   return std::malloc(bytes);
@@ -245,20 +245,20 @@ void FreeMemory(void* block) {
 }
 
 Date Today() {
-  if (machine.options.dateFixed) return machine.options.date;
+  if (Machine.options.dateFixed) return Machine.options.date;
   const long long elapsedMs =
-      machine.retraces * 1000LL / platform::kRetracesPerSecond + machine.waitedMs;
-  return LocalDate(machine.startTime + static_cast<std::time_t>(elapsedMs / 1000));
+      Machine.retraces * 1000LL / platform::kRetracesPerSecond + Machine.waitedMs;
+  return LocalDate(Machine.startTime + static_cast<std::time_t>(elapsedMs / 1000));
 }
 
 void WaitMilliseconds(uint16_t milliseconds) {
-  machine.waitedMs += milliseconds;
+  Machine.waitedMs += milliseconds;
   Pause();
 }
 
 FileHandle FileCreate(const char* name) {
-  if (machine.files.createError != 0) {
-    headless::SetNativeFileError(std::exchange(machine.files.createError, 0));
+  if (Machine.files.createError != 0) {
+    headless::SetNativeFileError(std::exchange(Machine.files.createError, 0));
     return kNoFile;
   }
   return CreateNativeFile(name);
@@ -266,7 +266,7 @@ FileHandle FileCreate(const char* name) {
 
 // A write that crosses the budget puts down the bytes up to the mark, then fails.
 bool FileWrite(FileHandle file, const void* bytes, std::size_t count) {
-  headless::FileFaults& faults = machine.files;
+  headless::FileFaults& faults = Machine.files;
   std::size_t allowed = count;
   bool fault = false;
   if (faults.writeBudget >= 0 && count > static_cast<std::size_t>(faults.writeBudget)) {
@@ -283,8 +283,8 @@ bool FileWrite(FileHandle file, const void* bytes, std::size_t count) {
 }
 
 bool FileClose(FileHandle file) {
-  if (machine.files.closeError != 0 && NativeFileWritable(file)) {
-    headless::DiscardNativeFile(file, std::exchange(machine.files.closeError, 0));
+  if (Machine.files.closeError != 0 && NativeFileWritable(file)) {
+    headless::DiscardNativeFile(file, std::exchange(Machine.files.closeError, 0));
     return false;
   }
   return CloseNativeFile(file);
@@ -296,23 +296,23 @@ const char* FileErrorText() {
 
 bool ConsoleWrite(const char* bytes, std::size_t count) {
   if (headless::ConsoleFaulted()) return false;
-  return WriteConsoleText(pc.console, bytes, count, &machine.consoleText);
+  return WriteConsoleText(Pc.console, bytes, count, &Machine.consoleText);
 }
 
 bool ConsoleWriteLineEnd() {
   if (headless::ConsoleFaulted()) return false;
-  return WriteConsoleLineEnd(pc.console, &machine.consoleText);
+  return WriteConsoleLineEnd(Pc.console, &Machine.consoleText);
 }
 
 bool ConsoleSetColour(uint8_t foreground, bool blink) {
   if (headless::ConsoleFaulted()) return false;
-  return SetConsoleAttribute(pc.console, foreground, blink, &machine.consoleText);
+  return SetConsoleAttribute(Pc.console, foreground, blink, &Machine.consoleText);
 }
 
 // Nothing is left to report to when standard error itself fails, so the result is not used.
 void ReportError(const char* line) {
-  machine.reported.emplace_back(line != nullptr ? line : "");
-  const std::string text = machine.reported.back() + '\n';
+  Machine.reported.emplace_back(line != nullptr ? line : "");
+  const std::string text = Machine.reported.back() + '\n';
   WriteToStream(stderr, text.data(), text.size());
 }
 

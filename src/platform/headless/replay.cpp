@@ -242,31 +242,31 @@ bool Advance(ReplayRun& run) {
             unit.keys[unit.keyCount++] = ToKeystroke(key);
           }
         }
-        QueueUnit(platform::pc.input, unit);
+        QueueUnit(platform::Pc.input, unit);
         return true;
       }
       case StepKind::Paste:
-        QueuePaste(platform::pc.input, step.file);
+        QueuePaste(platform::Pc.input, step.file);
         return true;
       case StepKind::Mouse:
-        QueueUnit(platform::pc.input, {.kind = Unit::Kind::kMove,
+        QueueUnit(platform::Pc.input, {.kind = Unit::Kind::kMove,
                                        .x = static_cast<int16_t>(step.x),
                                        .y = static_cast<int16_t>(step.y)});
         return true;
       case StepKind::MouseAway:
-        QueueUnit(platform::pc.input, {.kind = Unit::Kind::kAway});
+        QueueUnit(platform::Pc.input, {.kind = Unit::Kind::kAway});
         return true;
       case StepKind::Press:
       case StepKind::Release:
-        QueueUnit(platform::pc.input, {.kind = Unit::Kind::kButton,
+        QueueUnit(platform::Pc.input, {.kind = Unit::Kind::kButton,
                                        .button = static_cast<uint8_t>(step.button),
                                        .down = step.kind == StepKind::Press});
         return true;
       case StepKind::Close:
-        QueueUnit(platform::pc.input, {.kind = Unit::Kind::kClose});
+        QueueUnit(platform::Pc.input, {.kind = Unit::Kind::kClose});
         return true;
       case StepKind::Idle:
-        QueueUnit(platform::pc.input, {.kind = Unit::Kind::kNothing});
+        QueueUnit(platform::Pc.input, {.kind = Unit::Kind::kNothing});
         return true;
       case StepKind::Shot:
         TakeShot(run, step);

@@ -30,8 +30,8 @@ bool WantFrameLog() {
 }
 
 void Log(const char* event) {
-  if (!machine.frameLog) return;
-  machine.loggedSinceIdle = true;
+  if (!Window.frameLog) return;
+  Window.loggedSinceIdle = true;
   timespec cpu{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
   char line[128];
@@ -42,7 +42,7 @@ void Log(const char* event) {
 }
 
 void LogPeakMemory() {
-  if (!machine.frameLog) return;
+  if (!Window.frameLog) return;
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   char line[64];
@@ -50,9 +50,9 @@ void LogPeakMemory() {
 }
 
 void LogIdle() {
-  if (!machine.frameLog || !machine.loggedSinceIdle) return;
+  if (!Window.frameLog || !Window.loggedSinceIdle) return;
   Log("idle");
-  machine.loggedSinceIdle = false;
+  Window.loggedSinceIdle = false;
 }
 
 }  // namespace sdl

@@ -1,8 +1,8 @@
 // The window machine's own state, shared by its parts: opening and closing
 // (window_machine.cpp), events and the pointer (window_events.cpp), its side of the program's
 // waits and presenting (window_pacing.cpp), the files (window_files.cpp) and the frame log
-// (frame_log.cpp). The PC it shows is platform::pc; the pacing of its frames and waits is
-// platform::pacing.
+// (frame_log.cpp). The PC it shows is platform::Pc; the pacing of its frames and waits is
+// platform::Pacing.
 #pragma once
 
 #include <SDL.h>
@@ -58,7 +58,7 @@ struct WindowMachine {
   bool dateFixed;
   platform::Date date;
 };
-extern WindowMachine machine;
+extern WindowMachine Window;
 
 inline constexpr char kWindowTitle[] = "QUOR APPLICATION GENERATOR";
 

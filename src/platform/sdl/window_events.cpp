@@ -11,9 +11,9 @@ namespace sdl {
 namespace {
 
 void SetDesktopCursorHidden(bool hidden) {
-  if (hidden == machine.desktopCursorHidden) return;
+  if (hidden == Window.desktopCursorHidden) return;
   SDL_ShowCursor(hidden ? SDL_DISABLE : SDL_ENABLE);
-  machine.desktopCursorHidden = hidden;
+  Window.desktopCursorHidden = hidden;
 }
 
 // Window coordinates to the Screen pixel under them, through the HiDPI scale and the bars. Off
@@ -21,7 +21,7 @@ void SetDesktopCursorHidden(bool hidden) {
 void MovePointer(int windowX, int windowY) {
   // The machine puts the pointer on its pixel itself.
   if (KeepPointerOnItsPixel()) {
-    machine.pointerAway = false;
+    Window.pointerAway = false;
     return;
   }
   const WindowLayout layout = Layout();
@@ -29,18 +29,18 @@ void MovePointer(int windowX, int windowY) {
   const bool onPicture = PixelAt(layout.picture, (windowX + 0.5) * layout.scaleX,
                                  (windowY + 0.5) * layout.scaleY, column, row);
   SetDesktopCursorHidden(onPicture);
-  machine.pointerOnPicture = onPicture;
-  machine.pointerAway = !onPicture;
+  Window.pointerOnPicture = onPicture;
+  Window.pointerAway = !onPicture;
   if (!onPicture) return;
-  machine.pointerColumn = column;
-  machine.pointerRow = row;
+  Window.pointerColumn = column;
+  Window.pointerRow = row;
   platform::DevicePointer(column, row);
 }
 
 // A press off the picture is not the program's; a release always is, so that no button stays
 // down in the driver.
 void SetButton(int button, bool down) {
-  if (down && machine.pointerAway) return;
+  if (down && Window.pointerAway) return;
   platform::DeviceButton(button, down);
 }
 
@@ -122,20 +122,20 @@ void HandleEvent(const SDL_Event& event) {
           // while the machine keeps it on its pixel.
           if (KeepPointerOnItsPixel()) break;
           SetDesktopCursorHidden(false);
-          machine.pointerOnPicture = false;
-          machine.pointerAway = true;
+          Window.pointerOnPicture = false;
+          Window.pointerAway = true;
           Log("pointer");
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           SizeChanged();
-          machine.redrawNeeded = true;
+          Window.redrawNeeded = true;
           break;
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESIZED:
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
-          machine.redrawNeeded = true;
+          Window.redrawNeeded = true;
           break;
         default:
           break;
@@ -148,13 +148,13 @@ void HandleEvent(const SDL_Event& event) {
       Log("close");
       break;
     default:
-      if (event.type == machine.titleEvent && event.type != 0) TitleNoteOver();
+      if (event.type == Window.titleEvent && event.type != 0) TitleNoteOver();
       break;
   }
 }
 
 void Pump() {
-  if (machine.window != nullptr) {
+  if (Window.window != nullptr) {
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) HandleEvent(event);
     KeepPointerOnItsPixel();

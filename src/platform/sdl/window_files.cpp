@@ -86,7 +86,7 @@ void Tried(const std::string& directory) {
 void Saved(const std::string& path) {
   const std::string note = "quor-appgen: saved " + path + "\n";
   platform::WriteToStream(stderr, note.data(), note.size());
-  machine.savedPath = path;
+  Window.savedPath = path;
   ShowTitle();
 }
 

@@ -22,15 +22,15 @@
 
 namespace sdl {
 
-WindowMachine machine;
+WindowMachine Window;
 
 namespace {
 
-using platform::pc;
+using platform::Pc;
 
 void PushWakeEvent() {
   SDL_Event wake{};
-  wake.type = machine.wakeEvent;
+  wake.type = Window.wakeEvent;
   SDL_PushEvent(&wake);
 }
 
@@ -80,23 +80,23 @@ bool WantColour() {
 // sees no terminal, and the window is the one place to say it. A note, such as where a
 // screenshot went, stands after it for a while.
 void ShowTitle() {
-  if (machine.window == nullptr) return;
+  if (Window.window == nullptr) return;
   std::string title = kWindowTitle;
-  if (!machine.savedPath.empty()) title += " - saved " + machine.savedPath;
-  if (!machine.titleNote.empty()) title += " - " + machine.titleNote;
-  SDL_SetWindowTitle(machine.window, title.c_str());
+  if (!Window.savedPath.empty()) title += " - saved " + Window.savedPath;
+  if (!Window.titleNote.empty()) title += " - " + Window.titleNote;
+  SDL_SetWindowTitle(Window.window, title.c_str());
 }
 
 namespace {
 
 void CloseWindow() {
-  if (machine.window == nullptr) return;
+  if (Window.window == nullptr) return;
   StopTitleTimer();
-  StopPresenter(machine.presenter);
-  SDL_DestroyRenderer(machine.renderer);
-  SDL_DestroyWindow(machine.window);
-  machine.renderer = nullptr;
-  machine.window = nullptr;
+  StopPresenter(Window.presenter);
+  SDL_DestroyRenderer(Window.renderer);
+  SDL_DestroyWindow(Window.window);
+  Window.renderer = nullptr;
+  Window.window = nullptr;
 }
 
 // A launcher may start the program with standard input, output or error closed. The next files
@@ -146,85 +146,85 @@ bool OpenWindowMachine(std::string& error, const WindowIcon* icon) {
   // Hidden until it has its place, which depends on whether a window manager frames it. A
   // window manager only takes the place the window is created with as the program's own.
   SDL_Rect place = FirstWindowPlace(true);
-  machine.window =
+  Window.window =
       SDL_CreateWindow(kWindowTitle, place.x, place.y, place.w, place.h,
                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
-  if (machine.window != nullptr) {
-    machine.renderer = SDL_CreateRenderer(machine.window, -1, 0);
+  if (Window.window != nullptr) {
+    Window.renderer = SDL_CreateRenderer(Window.window, -1, 0);
   }
-  if (machine.window == nullptr || machine.renderer == nullptr ||
-      !StartPresenter(machine.presenter, machine.renderer, SDL_GetWindowPixelFormat(machine.window),
+  if (Window.window == nullptr || Window.renderer == nullptr ||
+      !StartPresenter(Window.presenter, Window.renderer, SDL_GetWindowPixelFormat(Window.window),
                       error)) {
     error = std::string("cannot open a window: ") + (error.empty() ? SDL_GetError() : error);
-    if (machine.renderer != nullptr) SDL_DestroyRenderer(machine.renderer);
-    if (machine.window != nullptr) SDL_DestroyWindow(machine.window);
-    machine.renderer = nullptr;
-    machine.window = nullptr;
+    if (Window.renderer != nullptr) SDL_DestroyRenderer(Window.renderer);
+    if (Window.window != nullptr) SDL_DestroyWindow(Window.window);
+    Window.renderer = nullptr;
+    Window.window = nullptr;
     SDL_Quit();
     return false;
   }
   // Small enough for any desktop, large enough that the picture's text stays readable.
-  SDL_SetWindowMinimumSize(machine.window, kUnitWidth, kUnitHeight);
-  machine.windowManager = WindowManagerRunning(machine.window);
-  if (!machine.windowManager) {
+  SDL_SetWindowMinimumSize(Window.window, kUnitWidth, kUnitHeight);
+  Window.windowManager = WindowManagerRunning(Window.window);
+  if (!Window.windowManager) {
     place = FirstWindowPlace(false);
-    SDL_SetWindowSize(machine.window, place.w, place.h);
-    SDL_SetWindowPosition(machine.window, place.x, place.y);
+    SDL_SetWindowSize(Window.window, place.w, place.h);
+    SDL_SetWindowPosition(Window.window, place.x, place.y);
   }
-  if (icon != nullptr) SetWindowIcon(machine.window, *icon);
-  if (!ShowWindow(machine.window)) {
+  if (icon != nullptr) SetWindowIcon(Window.window, *icon);
+  if (!ShowWindow(Window.window)) {
     const int signal = posix::StopSignal();
     CloseWindow();
     SDL_Quit();
     posix::DieOfSignal(signal);
   }
-  SDL_SetRenderDrawColor(machine.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(machine.renderer);
-  SDL_RenderPresent(machine.renderer);
+  SDL_SetRenderDrawColor(Window.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(Window.renderer);
+  SDL_RenderPresent(Window.renderer);
   SDL_StartTextInput();
 
   platform::StartPc(true, stdout, WantColour(), TerminalSpeaksUtf8());
-  machine.consoleOpen = false;
+  Window.consoleOpen = false;
   platform::StartPacing(posix::MonotonicNow(), posix::kNanosecondsPerSecond);
-  machine.redrawNeeded = true;
-  machine.desktopCursorHidden = false;
+  Window.redrawNeeded = true;
+  Window.desktopCursorHidden = false;
   // Until the desktop's pointer comes onto the picture (mapped under it, the window is told
   // at once), the driver's arrow is not drawn.
-  machine.pointerAway = true;
-  machine.pointerOnPicture = false;
-  machine.pointerColumn = 0;
-  machine.pointerRow = 0;
-  machine.keepingPointer = false;
-  machine.fullscreen = false;
-  machine.toggledAt = posix::MonotonicNow() - 3600 * 1000 * posix::kMillisecond;
-  machine.windowed = place;
-  machine.windowedMaximised = false;
-  machine.savedPath.clear();
-  machine.frameLog = WantFrameLog();
-  machine.firstPictureLogged = false;
-  machine.loggedSinceIdle = true;
-  machine.wakeEvent = SDL_RegisterEvents(1);
-  if (machine.wakeEvent != static_cast<Uint32>(-1)) posix::SetStopWakeUp(PushWakeEvent);
-  machine.titleNote.clear();
-  machine.titleTimer = 0;
-  machine.titleEvent = SDL_RegisterEvents(1);
-  if (machine.titleEvent == static_cast<Uint32>(-1)) machine.titleEvent = 0;
+  Window.pointerAway = true;
+  Window.pointerOnPicture = false;
+  Window.pointerColumn = 0;
+  Window.pointerRow = 0;
+  Window.keepingPointer = false;
+  Window.fullscreen = false;
+  Window.toggledAt = posix::MonotonicNow() - 3600 * 1000 * posix::kMillisecond;
+  Window.windowed = place;
+  Window.windowedMaximised = false;
+  Window.savedPath.clear();
+  Window.frameLog = WantFrameLog();
+  Window.firstPictureLogged = false;
+  Window.loggedSinceIdle = true;
+  Window.wakeEvent = SDL_RegisterEvents(1);
+  if (Window.wakeEvent != static_cast<Uint32>(-1)) posix::SetStopWakeUp(PushWakeEvent);
+  Window.titleNote.clear();
+  Window.titleTimer = 0;
+  Window.titleEvent = SDL_RegisterEvents(1);
+  if (Window.titleEvent == static_cast<Uint32>(-1)) Window.titleEvent = 0;
   Log("open");
   return true;
 }
 
 void SetScaling(Scaling scaling) {
-  machine.presenter.scaling = scaling;
+  Window.presenter.scaling = scaling;
 }
 
 void FixDate(const platform::Date& date) {
-  machine.dateFixed = true;
-  machine.date = date;
+  Window.dateFixed = true;
+  Window.date = date;
 }
 
 bool CloseWindowMachine() {
   CloseWindow();
-  const bool finished = !machine.consoleOpen || platform::FinishConsole(pc.console, nullptr);
+  const bool finished = !Window.consoleOpen || platform::FinishConsole(Pc.console, nullptr);
   LogPeakMemory();
   posix::SetStopWakeUp(nullptr);
   SDL_Quit();
@@ -235,18 +235,18 @@ bool CloseWindowMachine() {
 
 namespace platform {
 
-using sdl::machine;
+using sdl::Window;
 
 void SetGraphicsMode() {
-  EnterGraphicsMode(pc.display);
-  machine.redrawNeeded = true;
+  EnterGraphicsMode(Pc.display);
+  Window.redrawNeeded = true;
 }
 
 // The window closes here: from now on the terminal is the program's screen.
 void SetTextMode() {
-  EnterTextMode(pc.display);
+  EnterTextMode(Pc.display);
   sdl::CloseWindow();
-  machine.consoleOpen = true;
+  Window.consoleOpen = true;
 }
 
 void* AllocateMemory(std::size_t bytes) {
@@ -258,7 +258,7 @@ void FreeMemory(void* block) {
 }
 
 Date Today() {
-  if (machine.dateFixed) return machine.date;
+  if (Window.dateFixed) return Window.date;
   return LocalDate(std::time(nullptr));
 }
 
@@ -266,20 +266,20 @@ Date Today() {
 // what is written there goes nowhere, as the mode switch would clear it anyway.
 bool ConsoleWrite(const char* bytes, std::size_t count) {
   posix::CheckStopSignal();
-  if (!machine.consoleOpen) return true;
-  return WriteConsoleText(pc.console, bytes, count, nullptr);
+  if (!Window.consoleOpen) return true;
+  return WriteConsoleText(Pc.console, bytes, count, nullptr);
 }
 
 bool ConsoleWriteLineEnd() {
   posix::CheckStopSignal();
-  if (!machine.consoleOpen) return true;
-  return WriteConsoleLineEnd(pc.console, nullptr);
+  if (!Window.consoleOpen) return true;
+  return WriteConsoleLineEnd(Pc.console, nullptr);
 }
 
 bool ConsoleSetColour(uint8_t foreground, bool blink) {
   posix::CheckStopSignal();
-  if (!machine.consoleOpen) return true;
-  return SetConsoleAttribute(pc.console, foreground, blink, nullptr);
+  if (!Window.consoleOpen) return true;
+  return SetConsoleAttribute(Pc.console, foreground, blink, nullptr);
 }
 
 }  // namespace platform

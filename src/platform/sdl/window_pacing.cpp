@@ -13,8 +13,8 @@ namespace sdl {
 
 WindowLayout Layout() {
   int windowWidth = 0, windowHeight = 0, outputWidth = 0, outputHeight = 0;
-  SDL_GetWindowSize(machine.window, &windowWidth, &windowHeight);
-  if (SDL_GetRendererOutputSize(machine.renderer, &outputWidth, &outputHeight) != 0) {
+  SDL_GetWindowSize(Window.window, &windowWidth, &windowHeight);
+  if (SDL_GetRendererOutputSize(Window.renderer, &outputWidth, &outputHeight) != 0) {
     outputWidth = windowWidth;
     outputHeight = windowHeight;
   }
@@ -27,27 +27,27 @@ WindowLayout Layout() {
 
 namespace platform {
 
-using sdl::machine;
+using sdl::Window;
 
 int64_t MachineNow() {
   return posix::MonotonicNow();
 }
 
 bool MachineFrameChanged() {
-  if (machine.window == nullptr) return false;
+  if (Window.window == nullptr) return false;
   const bool changed =
-      sdl::FrameChanged(machine.presenter, pc.display, pc.mouse, !machine.pointerAway);
-  return changed || machine.redrawNeeded;
+      sdl::FrameChanged(Window.presenter, Pc.display, Pc.mouse, !Window.pointerAway);
+  return changed || Window.redrawNeeded;
 }
 
 void MachinePresent() {
-  sdl::DrawFrame(machine.presenter, sdl::Layout().picture);
-  SDL_RenderPresent(machine.renderer);
-  machine.redrawNeeded = false;
-  if (machine.frameLog) {
+  sdl::DrawFrame(Window.presenter, sdl::Layout().picture);
+  SDL_RenderPresent(Window.renderer);
+  Window.redrawNeeded = false;
+  if (Window.frameLog) {
     const bool first =
-        !machine.firstPictureLogged && pc.display.videoMode == platform::kGraphicsMode;
-    machine.firstPictureLogged = machine.firstPictureLogged || first;
+        !Window.firstPictureLogged && Pc.display.videoMode == platform::kGraphicsMode;
+    Window.firstPictureLogged = Window.firstPictureLogged || first;
     sdl::Log(first ? "first-picture" : "present");
   }
 }
@@ -59,7 +59,7 @@ void MachinePresent() {
 // the window's wait with an event of its own.
 void MachineSleep(int64_t until, bool wakeOnInput) {
   until = std::min(until, sdl::KeepPointerDeadline());
-  if (machine.window == nullptr || !wakeOnInput) {
+  if (Window.window == nullptr || !wakeOnInput) {
     if (until != kNoDeadline) posix::SleepUntil(until);
     posix::CheckStopSignal();
     return;
@@ -89,7 +89,7 @@ void MachineWaitBegins(bool everythingShown) {
 void MachineWaitEnds() {}
 
 bool MachineTakesInput() {
-  return machine.window != nullptr;
+  return Window.window != nullptr;
 }
 
 void MachineRetrace() {

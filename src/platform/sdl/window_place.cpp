@@ -27,12 +27,14 @@ constexpr posix::Nanoseconds kKeepPointerTime = 500 * posix::kMillisecond;
 constexpr posix::Nanoseconds kAskToShowAgain = 1000 * posix::kMillisecond;
 
 #if QUOR_HAVE_X11
+// ::Window is X11's window id; Window, in this namespace, the machine's own state.
+
 // An EWMH window manager names its check window on the root window, and the check window names
 // itself; a stale name left by one that has gone does not count.
 bool X11WindowManager(Display* display) {
   const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
   if (check == None) return false;
-  const auto checkWindow = [&](Window window, Window& found) {
+  const auto checkWindow = [&](::Window window, ::Window& found) {
     Atom type = None;
     int format = 0;
     unsigned long items = 0, after = 0;
@@ -40,11 +42,11 @@ bool X11WindowManager(Display* display) {
     const int got = XGetWindowProperty(display, window, check, 0, 1, False, XA_WINDOW, &type,
                                        &format, &items, &after, &data);
     const bool ok = got == Success && type == XA_WINDOW && format == 32 && items == 1;
-    if (ok) found = *reinterpret_cast<Window*>(data);
+    if (ok) found = *reinterpret_cast<::Window*>(data);
     if (data != nullptr) XFree(data);
     return ok;
   };
-  Window child = 0, self = 0;
+  ::Window child = 0, self = 0;
   if (!checkWindow(DefaultRootWindow(display), child)) return false;
   // The check window may be gone: errors on it must not end the program.
   XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
@@ -57,7 +59,7 @@ bool X11WindowManager(Display* display) {
 // A window manager that is still starting may lose a request to show a window, and SDL would
 // then wait for the window to be shown for ever, with nothing on the screen: the request is
 // made again each second until the window is shown or a stop signal comes.
-bool X11ShowWindow(Display* display, Window window) {
+bool X11ShowWindow(Display* display, ::Window window) {
   for (;;) {
     XMapRaised(display, window);
     XSync(display, False);
@@ -75,7 +77,7 @@ bool X11ShowWindow(Display* display, Window window) {
 }
 
 // The window's X11 display and window, when it has them.
-bool OnX11(SDL_Window* sdlWindow, Display*& display, Window& window) {
+bool OnX11(SDL_Window* sdlWindow, Display*& display, ::Window& window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(sdlWindow, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
@@ -92,7 +94,7 @@ bool OnX11(SDL_Window* sdlWindow, Display*& display, Window& window) {
 bool WindowManagerRunning(SDL_Window* window) {
 #if QUOR_HAVE_X11
   Display* display = nullptr;
-  Window x11Window = 0;
+  ::Window x11Window = 0;
   if (OnX11(window, display, x11Window)) return X11WindowManager(display);
 #else
   (void)window;
@@ -103,7 +105,7 @@ bool WindowManagerRunning(SDL_Window* window) {
 bool ShowWindow(SDL_Window* window) {
 #if QUOR_HAVE_X11
   Display* display = nullptr;
-  Window x11Window = 0;
+  ::Window x11Window = 0;
   if (OnX11(window, display, x11Window) && !X11ShowWindow(display, x11Window)) return false;
 #endif
   // Already shown on X11, so that SDL only takes note of it.
@@ -137,15 +139,15 @@ void SetWindowIcon(SDL_Window* window, const WindowIcon& icon) {
 }
 
 void ToggleFullscreen() {
-  SDL_Window* window = machine.window;
-  machine.toggledAt = posix::MonotonicNow();
+  SDL_Window* window = Window.window;
+  Window.toggledAt = posix::MonotonicNow();
   // The pixel is taken now, before the desktop reports anything of the switch.
   SizeChanged();
-  if (!machine.fullscreen) {
-    SDL_GetWindowPosition(window, &machine.windowed.x, &machine.windowed.y);
-    SDL_GetWindowSize(window, &machine.windowed.w, &machine.windowed.h);
-    machine.windowedMaximised = (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) != 0;
-    if (machine.windowManager) {
+  if (!Window.fullscreen) {
+    SDL_GetWindowPosition(window, &Window.windowed.x, &Window.windowed.y);
+    SDL_GetWindowSize(window, &Window.windowed.w, &Window.windowed.h);
+    Window.windowedMaximised = (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) != 0;
+    if (Window.windowManager) {
       SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     } else {
       // Nobody would carry out SDL's request, and SDL would take the window for resized: the
@@ -157,50 +159,50 @@ void ToggleFullscreen() {
         SDL_SetWindowSize(window, display.w, display.h);
       }
     }
-    machine.fullscreen = true;
+    Window.fullscreen = true;
   } else {
-    if (machine.windowManager) SDL_SetWindowFullscreen(window, 0);
-    if (machine.windowManager && machine.windowedMaximised) {
+    if (Window.windowManager) SDL_SetWindowFullscreen(window, 0);
+    if (Window.windowManager && Window.windowedMaximised) {
       SDL_MaximizeWindow(window);
     } else {
-      SDL_SetWindowSize(window, machine.windowed.w, machine.windowed.h);
-      SDL_SetWindowPosition(window, machine.windowed.x, machine.windowed.y);
+      SDL_SetWindowSize(window, Window.windowed.w, Window.windowed.h);
+      SDL_SetWindowPosition(window, Window.windowed.x, Window.windowed.y);
     }
-    machine.fullscreen = false;
+    Window.fullscreen = false;
   }
-  machine.redrawNeeded = true;
+  Window.redrawNeeded = true;
 }
 
 void SizeChanged() {
-  if (machine.window == nullptr) return;
+  if (Window.window == nullptr) return;
   // A window manager may take the focus away for a moment while it carries out a fullscreen
   // switch, which was asked for with the focus.
   const posix::Nanoseconds now = posix::MonotonicNow();
-  const bool focus = (SDL_GetWindowFlags(machine.window) & SDL_WINDOW_INPUT_FOCUS) != 0;
-  const bool switching = now - machine.toggledAt < kSwitchTime;
-  if (!machine.keepingPointer && !(machine.pointerOnPicture && (focus || switching))) return;
-  machine.keepingPointer = true;
-  machine.sizeChangedAt = now;
-  machine.warpedFor = {-1, -1};
+  const bool focus = (SDL_GetWindowFlags(Window.window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+  const bool switching = now - Window.toggledAt < kSwitchTime;
+  if (!Window.keepingPointer && !(Window.pointerOnPicture && (focus || switching))) return;
+  Window.keepingPointer = true;
+  Window.sizeChangedAt = now;
+  Window.warpedFor = {-1, -1};
 }
 
 posix::Nanoseconds KeepPointerDeadline() {
-  if (!machine.keepingPointer) return platform::kNoDeadline;
-  return machine.sizeChangedAt + kKeepPointerTime + 1;
+  if (!Window.keepingPointer) return platform::kNoDeadline;
+  return Window.sizeChangedAt + kKeepPointerTime + 1;
 }
 
 bool KeepPointerOnItsPixel() {
-  if (!machine.keepingPointer || machine.window == nullptr) return false;
-  if (posix::MonotonicNow() - machine.sizeChangedAt > kKeepPointerTime) {
-    machine.keepingPointer = false;
+  if (!Window.keepingPointer || Window.window == nullptr) return false;
+  if (posix::MonotonicNow() - Window.sizeChangedAt > kKeepPointerTime) {
+    Window.keepingPointer = false;
     return false;
   }
   const WindowLayout layout = Layout();
-  if (machine.warpedFor.x == layout.width && machine.warpedFor.y == layout.height) return true;
+  if (Window.warpedFor.x == layout.width && Window.warpedFor.y == layout.height) return true;
   double x = 0, y = 0;
-  PixelCentre(layout.picture, machine.pointerColumn, machine.pointerRow, x, y);
-  machine.warpedFor = {layout.width, layout.height};
-  SDL_WarpMouseInWindow(machine.window, static_cast<int>(x / layout.scaleX),
+  PixelCentre(layout.picture, Window.pointerColumn, Window.pointerRow, x, y);
+  Window.warpedFor = {layout.width, layout.height};
+  SDL_WarpMouseInWindow(Window.window, static_cast<int>(x / layout.scaleX),
                         static_cast<int>(y / layout.scaleY));
   return true;
 }

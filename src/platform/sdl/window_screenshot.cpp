@@ -16,7 +16,7 @@ namespace sdl {
 
 namespace {
 
-using platform::pc;
+using platform::Pc;
 
 constexpr Uint32 kTitleNoteMs = 4000;
 // The picture at 4:3: 320 x 200 Screen pixels make 1600 x 1200.
@@ -27,7 +27,7 @@ constexpr int kMostShots = 100000;
 // Runs on SDL's timer thread: the main thread takes the note away when the event comes.
 Uint32 NoteTimeIsOver(Uint32, void*) {
   SDL_Event over{};
-  over.type = machine.titleEvent;
+  over.type = Window.titleEvent;
   SDL_PushEvent(&over);
   return 0;
 }
@@ -53,7 +53,7 @@ int CreateShotFile(std::string& name, std::string& path, std::string& directory)
 bool WriteShot(int fd, std::string& error) {
   static uint8_t pixels[platform::kScreenBytes];
   static uint8_t palette[256][3];
-  platform::ComposeFrame(pc.display, pc.mouse, pixels, palette, !machine.pointerAway);
+  platform::ComposeFrame(Pc.display, Pc.mouse, pixels, palette, !Window.pointerAway);
   std::FILE* file = fdopen(fd, "wb");
   if (file == nullptr) {
     error = std::strerror(errno);
@@ -77,25 +77,25 @@ bool WriteShot(int fd, std::string& error) {
 }  // namespace
 
 void ShowTitleNote(const std::string& note) {
-  if (machine.window == nullptr) return;
+  if (Window.window == nullptr) return;
   StopTitleTimer();
-  machine.titleNote = note;
+  Window.titleNote = note;
   ShowTitle();
-  if (machine.titleEvent != 0 && machine.titleEvent != static_cast<Uint32>(-1) &&
+  if (Window.titleEvent != 0 && Window.titleEvent != static_cast<Uint32>(-1) &&
       (SDL_WasInit(SDL_INIT_TIMER) != 0 || SDL_InitSubSystem(SDL_INIT_TIMER) == 0)) {
-    machine.titleTimer = SDL_AddTimer(kTitleNoteMs, NoteTimeIsOver, nullptr);
+    Window.titleTimer = SDL_AddTimer(kTitleNoteMs, NoteTimeIsOver, nullptr);
   }
 }
 
 void TitleNoteOver() {
-  machine.titleTimer = 0;
-  machine.titleNote.clear();
+  Window.titleTimer = 0;
+  Window.titleNote.clear();
   ShowTitle();
 }
 
 void StopTitleTimer() {
-  if (machine.titleTimer != 0) SDL_RemoveTimer(machine.titleTimer);
-  machine.titleTimer = 0;
+  if (Window.titleTimer != 0) SDL_RemoveTimer(Window.titleTimer);
+  Window.titleTimer = 0;
 }
 
 void TakeScreenshot() {

@@ -1,6 +1,6 @@
 // The page machine's own state, shared by its parts: the machine and its pacing
 // (page_machine.cpp), the page's events (page_events.cpp) and the downloads (page_files.cpp).
-// The PC it shows is platform::pc.
+// The PC it shows is platform::Pc.
 #pragma once
 
 #include <cstdint>

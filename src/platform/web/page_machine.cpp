@@ -20,7 +20,7 @@ PageMachine Page;
 
 namespace {
 
-using platform::pc;
+using platform::Pc;
 
 // The grid is counted in whole microseconds since the page's origin, so that the retrace of a
 // retrace's own instant is that retrace, however the page's clock rounds.
@@ -33,20 +33,20 @@ Milliseconds AtTicks(int64_t ticks) {
 // What the program last said about closing goes to the page before the page gets its turn: the
 // system's keyboard for the line editor, the question before leaving, window.quorAppgen.
 void TellThePage() {
-  Page.status.closeMeaning = static_cast<uint8_t>(pc.close.meaning);
-  Page.status.unsavedAnswers = pc.close.unsavedAnswers && !Page.status.ended ? 1 : 0;
-  const bool typing = pc.close.typingText && !Page.status.textMode;
+  Page.status.closeMeaning = static_cast<uint8_t>(Pc.close.meaning);
+  Page.status.unsavedAnswers = Pc.close.unsavedAnswers && !Page.status.ended ? 1 : 0;
+  const bool typing = Pc.close.typingText && !Page.status.textMode;
   Page.status.typingText = typing ? 1 : 0;
   if (typing != Page.typingShown) SetTypingText(typing);
   Page.typingShown = typing;
-  if (pc.screen.changes != Page.saidChanges) {
-    Page.saidChanges = pc.screen.changes;
+  if (Pc.screen.changes != Page.saidChanges) {
+    Page.saidChanges = Pc.screen.changes;
     std::string words;
-    const std::string_view text = pc.screen.Text();
+    const std::string_view text = Pc.screen.Text();
     platform::AppendConsoleText(words, text.data(), text.size());
     std::string keys;
     for (const platform::ScreenKey& key : platform::kScreenKeys) {
-      if ((pc.screen.keys & key.bit) != 0) keys.append(keys.empty() ? "" : " ").append(key.name);
+      if ((Pc.screen.keys & key.bit) != 0) keys.append(keys.empty() ? "" : " ").append(key.name);
     }
     SayScreen(words.c_str(), keys.c_str());
   }
@@ -132,7 +132,7 @@ void StartMachine() {
 void EndRun() {
   platform::FinishRecording();
   if (!Page.status.textMode) {
-    platform::EnterTextMode(pc.display);
+    platform::EnterTextMode(Pc.display);
     Page.status.textMode = 1;
   }
   ShowText();
@@ -158,7 +158,7 @@ int64_t MachineNow() {
 }
 
 bool MachineFrameChanged() {
-  return !Page.status.textMode && platform::ComposeChangedFrame(Page.frame, pc.display, pc.mouse);
+  return !Page.status.textMode && platform::ComposeChangedFrame(Page.frame, Pc.display, Pc.mouse);
 }
 
 void MachinePresent() {
@@ -208,12 +208,12 @@ void MachineRetrace() {
 // ---- What presents and reads the outside world ----------------------------------------------
 
 void SetGraphicsMode() {
-  EnterGraphicsMode(pc.display);
+  EnterGraphicsMode(Pc.display);
 }
 
 // The text screen takes the picture's place here, blank as the mode switch leaves it.
 void SetTextMode() {
-  EnterTextMode(pc.display);
+  EnterTextMode(Pc.display);
   web::ClearTextScreen(Page.text);
   Page.status.textMode = 1;
   web::ShowText();

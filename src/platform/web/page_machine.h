@@ -1,4 +1,4 @@
-// The browser machine: the emulated PC (platform::pc) fed by the page's events, a 70 Hz retrace
+// The browser machine: the emulated PC (platform::Pc) fed by the page's events, a 70 Hz retrace
 // clock on the page's own clock, the picture on a canvas and the text screen as page text.
 #pragma once
 
