@@ -28,7 +28,7 @@ class FormRunTest : public ::testing::Test {
     return headless::Replay(headless::Lines(script), options, app::RunProgram, "form.script");
   }
 
-  ScratchDirectory directory;
+  ScratchDirectory directory_;
 };
 
 TEST_F(FormRunTest, SysopCoderWithTheKeyboard) {
@@ -42,7 +42,7 @@ TEST_F(FormRunTest, SysopCoderWithTheKeyboard) {
   EXPECT_EQ(ReadWholeFile("CODER.app"), TestData("CODER.app.expected"));
   EXPECT_TRUE(std::filesystem::exists("instructions.png"));
   // Nothing else is left in the directory: no temporary file.
-  EXPECT_EQ(DirectoryNames(directory.path()),
+  EXPECT_EQ(DirectoryNames(directory_.path()),
             (std::vector<std::string>{"CODER.app", "instructions.png"}));
 }
 
@@ -68,7 +68,7 @@ TEST_F(FormRunTest, EveryRoleAsksItsQuestionsAndCutsEachAnswerAtItsLength) {
     EXPECT_EQ(result.left, 0);
     const std::string name = word + ".app";
     EXPECT_EQ(ReadWholeFile(name), TestData(word + "-full.app.expected"));
-    EXPECT_EQ(DirectoryNames(directory.path()), std::vector<std::string>{name});
+    EXPECT_EQ(DirectoryNames(directory_.path()), std::vector<std::string>{name});
     std::filesystem::remove(name);
   }
 }
@@ -77,7 +77,7 @@ TEST_F(FormRunTest, NoAtThePromptWritesNothing) {
   const auto result = Run("key Enter\nkey Enter\ntype abc\nkey Enter\nkey Esc\nkey n\n");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.frames, 173);
-  EXPECT_TRUE(std::filesystem::is_empty(directory.path()));
+  EXPECT_TRUE(std::filesystem::is_empty(directory_.path()));
 }
 
 TEST_F(FormRunTest, KeysTypedAheadAndClicksDoNotAnswerThePrompt) {

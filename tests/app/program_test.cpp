@@ -41,7 +41,7 @@ constexpr std::string_view kBannerPlain =
 
 class ProgramTest : public ::testing::Test {
  protected:
-  ScratchDirectory directory;
+  ScratchDirectory directory_;
 };
 
 TEST_F(ProgramTest, EscInTheMenuFadesAwayToTheBanner) {
@@ -54,7 +54,7 @@ TEST_F(ProgramTest, EscInTheMenuFadesAwayToTheBanner) {
   EXPECT_EQ(headless::ConsoleText(), kBannerPlain);
   EXPECT_FALSE(headless::InGraphicsMode());
   EXPECT_EQ(form::Loop.ChosenRole, 0);
-  EXPECT_TRUE(std::filesystem::is_empty(directory.path()));
+  EXPECT_TRUE(std::filesystem::is_empty(directory_.path()));
   for (int i = 1; i < 256; ++i) {
     uint8_t r, g, b;
     headless::PaletteEntry(static_cast<uint8_t>(i), r, g, b);

@@ -32,7 +32,7 @@ std::string Pointer(int x, int y) {
 
 class RoleMenuTest : public ::testing::Test {
  protected:
-  ScratchDirectory directory;
+  ScratchDirectory directory_;
 };
 
 // Each run ends in the menu or with a role chosen; the form that follows a chosen role waits
