@@ -167,15 +167,15 @@ constexpr std::string_view kEarlier = "an earlier application\r\n";
 constexpr std::string_view kElsewhere = "a file the links point to\r\n";
 constexpr int kMaxFrames = 10 + 64 + 10 + 25 + 64;
 
-struct Scene {
+struct SceneDirectories {
   std::string home;     // where the fuzzer was started: its artifacts go there
   std::string scratch;  // where the program runs
 };
-Scene scene;
+SceneDirectories Scene;
 
 void Empty() {
-  for (const std::string& name : Entries(scene.scratch)) {
-    const std::string path = scene.scratch + "/" + name;
+  for (const std::string& name : Entries(Scene.scratch)) {
+    const std::string path = Scene.scratch + "/" + name;
     if (unlink(path.c_str()) != 0 && rmdir(path.c_str()) != 0) Fault("cannot remove " + path);
   }
 }
@@ -201,7 +201,7 @@ void RemoveLeftScratchDirectories(const std::string& base) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   char here[4096];
   if (getcwd(here, sizeof here) == nullptr) Fault("no current directory");
-  scene.home = here;
+  Scene.home = here;
   // Memory-backed where there is such a place: every save ends with an fsync.
   std::string base = "/tmp";
   if (const char* temporary = std::getenv("TMPDIR")) base = temporary;
@@ -209,10 +209,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   RemoveLeftScratchDirectories(base);
   std::string pattern = base + "/quor-fuzz-" + std::to_string(getpid()) + "-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) Fault("cannot make a scratch directory");
-  scene.scratch = pattern;
+  Scene.scratch = pattern;
   std::atexit([] {
     Empty();
-    rmdir(scene.scratch.c_str());
+    rmdir(Scene.scratch.c_str());
   });
   return 0;
 }
@@ -238,7 +238,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   Decode(in, steps.list);
 
-  if (chdir(scene.scratch.c_str()) != 0) Fault("cannot enter " + scene.scratch);
+  if (chdir(Scene.scratch.c_str()) != 0) Fault("cannot enter " + Scene.scratch);
   Empty();
   if (links) WriteWhole("elsewhere.txt", kElsewhere);
   for (int16_t role = 1; role <= form::kRoleCount; ++role) {
@@ -293,7 +293,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   const int16_t role = form::Loop.ChosenRole;
   const std::string saved = fuzz::ApplicationFileNameFor(role);
-  for (const std::string& name : Entries(scene.scratch)) {
+  for (const std::string& name : Entries(Scene.scratch)) {
     struct stat entry;
     if (lstat(name.c_str(), &entry) != 0) Fault("cannot look at " + name);
     const std::string content = ReadWholeFile(name);
@@ -321,6 +321,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   app::ResetProgramState();
   headless::ResetFileState();
-  if (chdir(scene.home.c_str()) != 0) Fault("cannot go back to " + scene.home);
+  if (chdir(Scene.home.c_str()) != 0) Fault("cannot go back to " + Scene.home);
   return 0;
 }

@@ -37,9 +37,9 @@ int WithoutBackBuffer() {
   return app::RunProgram();
 }
 
-long failingConsoleWrite = 0;
+long FailingConsoleWrite = 0;
 int WithFailingConsole() {
-  headless::FailConsoleWritesFrom(failingConsoleWrite);
+  headless::FailConsoleWritesFrom(FailingConsoleWrite);
   return app::RunProgram();
 }
 
@@ -80,15 +80,15 @@ TEST_F(RunTimeErrors, EveryConsoleWriteOfTheBannerCanFail) {
   options.dateFixed = true;
   options.date = kTestDate;
   options.consoleColour = true;
-  failingConsoleWrite = 0;
+  FailingConsoleWrite = 0;
   ASSERT_EQ(
       headless::Replay(headless::Lines(kSaveScript), options, WithFailingConsole, "save").status,
       0);
   const std::string banner = headless::ConsoleText();
 
   int failed = 0;
-  for (failingConsoleWrite = 1;; ++failingConsoleWrite) {
-    SCOPED_TRACE(failingConsoleWrite);
+  for (FailingConsoleWrite = 1;; ++FailingConsoleWrite) {
+    SCOPED_TRACE(FailingConsoleWrite);
     std::filesystem::remove("CODER.app");
     const auto result =
         headless::Replay(headless::Lines(kSaveScript), options, WithFailingConsole, "save");

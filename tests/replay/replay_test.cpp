@@ -17,26 +17,26 @@ using headless::ReplayOptions;
 using headless::ScriptError;
 
 // What the stand-in programs saw, for the tests to compare.
-struct Seen {
+struct SeenByTheProgram {
   bool ran = false;
   std::vector<int> keys;
   std::vector<std::string> events;
 };
-Seen seen;
+SeenByTheProgram Seen;
 
 // Reads keys until Esc.
 int EchoKeys() {
-  seen.ran = true;
+  Seen.ran = true;
   for (;;) {
     const uint8_t key = platform::ReadKey();
-    seen.keys.push_back(key);
+    Seen.keys.push_back(key);
     if (key == 27) return 0;
   }
 }
 
 // Waits for a key in a polling loop, then notes how many bytes were waiting at once.
 int CountTypedAhead() {
-  seen.ran = true;
+  Seen.ran = true;
   for (int round = 0; round < 2; ++round) {
     while (!platform::KeyPressed()) {
     }
@@ -45,14 +45,14 @@ int CountTypedAhead() {
       platform::ReadKey();
       ++bytes;
     }
-    seen.keys.push_back(bytes);
+    Seen.keys.push_back(bytes);
   }
   return 0;
 }
 
 // A screen that changes with every key: all pixels show the number of keys read so far.
 int PaintPerKey() {
-  seen.ran = true;
+  Seen.ran = true;
   platform::SetGraphicsMode();
   for (uint8_t colour = 1;; ++colour) {
     for (int i = 0; i < platform::kScreenBytes; ++i) platform::Screen()[i] = colour;
@@ -65,20 +65,20 @@ int PaintPerKey() {
 // The role menu's way of polling: the keyboard, then the mouse, noting each change of buttons
 // or position; ends on a key.
 int PollLikeAMenu() {
-  seen.ran = true;
+  Seen.ran = true;
   platform::SetGraphicsMode();
   platform::MouseDriverReset();
   platform::MouseDriverShow();
   uint16_t lastButtons = 0, lastX = 0, lastY = 0;
   for (;;) {
     if (platform::KeyPressed()) {
-      seen.keys.push_back(platform::ReadKey());
+      Seen.keys.push_back(platform::ReadKey());
       return 7;
     }
     uint16_t buttons = 0, x = lastX, y = lastY;
     platform::MouseDriverGetState(buttons, x, y);
     if (buttons != lastButtons || x != lastX || y != lastY) {
-      seen.events.push_back(std::to_string(buttons) + "@" + std::to_string(x) + "," +
+      Seen.events.push_back(std::to_string(buttons) + "@" + std::to_string(x) + "," +
                             std::to_string(y));
     }
     lastButtons = buttons;
@@ -89,7 +89,7 @@ int PollLikeAMenu() {
 
 class ReplayEngine : public ::testing::Test {
  protected:
-  ReplayEngine() { seen = {}; }
+  ReplayEngine() { Seen = {}; }
 
   headless::ReplayResult Run(const std::string& script, headless::Program program,
                              ReplayOptions options = {}) {
@@ -144,7 +144,7 @@ TEST_F(ReplayEngine, ScriptsThatCannotBeReadNameTheLineAndRunNothing) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
-    seen = {};
+    Seen = {};
     try {
       Run(c.script, EchoKeys);
       ADD_FAILURE() << "no error";
@@ -152,7 +152,7 @@ TEST_F(ReplayEngine, ScriptsThatCannotBeReadNameTheLineAndRunNothing) {
       EXPECT_EQ(error.line, c.line);
       EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
     }
-    EXPECT_FALSE(seen.ran);
+    EXPECT_FALSE(Seen.ran);
   }
 }
 
@@ -171,7 +171,7 @@ TEST_F(ReplayEngine, KeysArriveAsTheProgramReadsThem) {
           EchoKeys);
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.left, 0);
-  EXPECT_EQ(seen.keys, (std::vector<int>{'a', '@', 0x82, 'b', ' ', 'c', ' ', ' ', 0, 72, ' ', 9, 8,
+  EXPECT_EQ(Seen.keys, (std::vector<int>{'a', '@', 0x82, 'b', ' ', 'c', ' ', ' ', 0, 72, ' ', 9, 8,
                                          0, 83, 1, 26, 13, 27}));
 }
 
@@ -199,11 +199,11 @@ TEST_F(ReplayEngine, ADateLineFixesTheDateUnlessTheRunsOwnDoes) {
 
 TEST_F(ReplayEngine, KeysLinesTypeAheadWhileKeyLinesComeOneAtATime) {
   Run("keys a b c\ntype xy", CountTypedAhead);
-  EXPECT_EQ(seen.keys, (std::vector<int>{3, 1}));
+  EXPECT_EQ(Seen.keys, (std::vector<int>{3, 1}));
   // Typed ahead beyond what the keyboard buffer holds: the extra keys are lost.
-  seen = {};
+  Seen = {};
   Run("keys a b c d e f g h i j k l m n o p q\nkey z", CountTypedAhead);
-  EXPECT_EQ(seen.keys, (std::vector<int>{15, 1}));
+  EXPECT_EQ(Seen.keys, (std::vector<int>{15, 1}));
 }
 
 TEST_F(ReplayEngine, AShotShowsTheScreenAfterTheProgramHandledEverythingBefore) {
@@ -249,9 +249,9 @@ TEST_F(ReplayEngine, PointerLinesMoveAndClickOnSeparateWaits) {
   const auto result =
       Run("mouse 10 20\nclick left\npress right\nmouse 319 199\nkey q", PollLikeAMenu);
   EXPECT_EQ(result.status, 7);
-  EXPECT_EQ(seen.events, (std::vector<std::string>{"0@320,100", "0@20,20", "1@20,20", "0@20,20",
+  EXPECT_EQ(Seen.events, (std::vector<std::string>{"0@320,100", "0@20,20", "1@20,20", "0@20,20",
                                                    "2@20,20", "2@638,199"}));
-  EXPECT_EQ(seen.keys, std::vector<int>{'q'});
+  EXPECT_EQ(Seen.keys, std::vector<int>{'q'});
 }
 
 TEST_F(ReplayEngine, PointerLinesChangeNothingWithoutAMouse) {
@@ -259,7 +259,7 @@ TEST_F(ReplayEngine, PointerLinesChangeNothingWithoutAMouse) {
   options.mouseInstalled = false;
   const auto result = Run("mouse 10 20\nclick middle\nkey q", PollLikeAMenu, options);
   EXPECT_EQ(result.status, 7);
-  EXPECT_TRUE(seen.events.empty());
+  EXPECT_TRUE(Seen.events.empty());
   EXPECT_EQ(result.left, 0);
 }
 
@@ -273,7 +273,7 @@ TEST_F(ReplayEngine, ARunThatOutlivesItsScriptIsCutOffAndCounted) {
   EXPECT_EQ(result.frames, 5);
   EXPECT_EQ(result.waitedMs, 200);
   EXPECT_EQ(result.left, 0);
-  EXPECT_EQ(seen.keys, std::vector<int>{'a'});
+  EXPECT_EQ(Seen.keys, std::vector<int>{'a'});
 }
 
 TEST_F(ReplayEngine, LinesNeverUsedAreLeft) {
@@ -292,18 +292,18 @@ TEST_F(ReplayEngine, AShotThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
   ASSERT_EQ(result.failedShots.size(), 1u);
   EXPECT_EQ(result.failedShots[0],
             "test.script:1: cannot write shot missing/dir.png: No such file or directory");
-  EXPECT_EQ(seen.keys, std::vector<int>{27});
+  EXPECT_EQ(Seen.keys, std::vector<int>{27});
 }
 
 TEST_F(ReplayEngine, ChecksRunAtTheWaitTheyFallOnWithoutUsingItUp) {
   std::vector<std::vector<int>> looks;
-  const auto look = [&] { looks.push_back(seen.keys); };
+  const auto look = [&] { looks.push_back(Seen.keys); };
   headless::Steps steps;
   steps.Check(look).Lines("key a").Check(look).Do(look).Lines("key Esc").Check(look);
   const auto result = Replay(steps, {}, EchoKeys);
   EXPECT_EQ(result.status, 0);
   EXPECT_FALSE(result.cutOff);
-  EXPECT_EQ(seen.keys, (std::vector<int>{'a', 27}));
+  EXPECT_EQ(Seen.keys, (std::vector<int>{'a', 27}));
   // The program had read nothing at its first wait and the a at its second; the check after
   // the last key never came, as a shot there would not.
   EXPECT_EQ(looks, (std::vector<std::vector<int>>{{}, {'a'}, {'a'}}));
@@ -314,7 +314,7 @@ TEST_F(ReplayEngine, StepsRunOnTheMachineAsItStands) {
   headless::TypeKey('x');
   const auto result = headless::RunSteps(headless::Lines("key Esc"), EchoKeys);
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(seen.keys, (std::vector<int>{'x', 27}));
+  EXPECT_EQ(Seen.keys, (std::vector<int>{'x', 27}));
 }
 
 TEST_F(ReplayEngine, WaitsAfterTheStepsRanOutAreCounted) {
@@ -346,7 +346,7 @@ TEST_F(ReplayEngine, TheMachineIsFreshAndTheOptionsReachIt) {
       },
       options);
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(seen.keys, std::vector<int>{27});
+  EXPECT_EQ(Seen.keys, std::vector<int>{27});
 }
 
 }  // namespace

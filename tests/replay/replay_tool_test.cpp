@@ -13,11 +13,11 @@
 
 namespace {
 
-bool programRan = false;
+bool ProgramRan = false;
 
 // Writes a coloured line, then reads keys until Esc; its status is 10 + the number of keys read.
 int ColourfulProgram() {
-  programRan = true;
+  ProgramRan = true;
   platform::ConsoleSetColour(14, true);
   platform::ConsoleWrite("\xDB QUOR", 6);
   platform::ConsoleWriteLineEnd();
@@ -32,7 +32,7 @@ int ColourfulProgram() {
 
 // Status 0 when the machine has the date and mouse that the arguments asked for.
 int CheckOptions() {
-  programRan = true;
+  ProgramRan = true;
   const platform::Date today = platform::Today();
   const bool dateOk = today.year == 2024 && today.month == 2 && today.day == 29;
   const bool noMouse = platform::MouseDriverReset() == 0;
@@ -41,7 +41,7 @@ int CheckOptions() {
 
 // Says two screens, the second twice, and a pause between them that says nothing new.
 int SaysScreens() {
-  programRan = true;
+  ProgramRan = true;
   platform::SayScreen({.close = platform::CloseMeaning::kEsc,
                        .keys = platform::kTakesEsc | platform::kTakesEnter,
                        .text = "FIRST\nSCREEN \xC4"});
@@ -71,7 +71,7 @@ struct ToolRun {
 
 class ReplayTool : public ::testing::Test {
  protected:
-  ReplayTool() { programRan = false; }
+  ReplayTool() { ProgramRan = false; }
 
   ToolRun Run(std::vector<const char*> arguments, headless::Program program = ColourfulProgram) {
     arguments.insert(arguments.begin(), "quor-appgen-replay");
@@ -127,7 +127,7 @@ TEST_F(ReplayTool, BadArgumentsAreRefusedBeforeAnythingRuns) {
     EXPECT_NE(run.errors.substr(0, lineEnd).find(c.message), std::string::npos) << run.errors;
     EXPECT_EQ(run.errors.substr(lineEnd + 1), kUsage);
     EXPECT_EQ(run.out, "");
-    EXPECT_FALSE(programRan);
+    EXPECT_FALSE(ProgramRan);
   }
 }
 
@@ -139,7 +139,7 @@ TEST_F(ReplayTool, HelpPrintsUsageAndSucceeds) {
     EXPECT_EQ(run.out.rfind(kUsage, 0), 0u);
     EXPECT_NE(run.out.find("--no-mouse"), std::string::npos);
     EXPECT_EQ(run.errors, "");
-    EXPECT_FALSE(programRan);
+    EXPECT_FALSE(ProgramRan);
   }
 }
 
@@ -165,7 +165,7 @@ TEST_F(ReplayTool, AScriptThatCannotBeReadNamesItsLine) {
   ToolRun run = Run({"bad.script"});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.errors, "bad.script:4: unknown command 'wiggle'\n");
-  EXPECT_FALSE(programRan);
+  EXPECT_FALSE(ProgramRan);
 
   run = Run({"missing.script"});
   EXPECT_EQ(run.status, 2);
