@@ -2,7 +2,9 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <csetjmp>
+#include <cstring>
 #include <vector>
 
 namespace platform {
@@ -62,12 +64,22 @@ bool WriteIndexedPng(std::FILE* file, const uint8_t* pixels, int width, int heig
   error.clear();
   if (width <= 0 || height <= 0 || scaleX <= 0 || scaleY <= 0) {
     error = "no picture";
+    std::fclose(file);
     return false;
   }
   png_color colours[256];
   for (int i = 0; i < 256; ++i) colours[i] = {palette[i][0], palette[i][1], palette[i][2]};
   std::vector<png_byte> row(static_cast<std::size_t>(width * scaleX));
-  return Encode(file, {pixels, width, height, scaleX, scaleY}, colours, row.data(), error);
+  bool written = Encode(file, {pixels, width, height, scaleX, scaleY}, colours, row.data(), error);
+  if (std::fflush(file) != 0 && written) {
+    error = std::strerror(errno);
+    written = false;
+  }
+  if (std::fclose(file) != 0 && written) {
+    error = std::strerror(errno);
+    written = false;
+  }
+  return written;
 }
 
 }  // namespace platform

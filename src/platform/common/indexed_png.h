@@ -9,8 +9,9 @@
 namespace platform {
 
 // Writes width x height indices as a picture of (width * scaleX) x (height * scaleY), each
-// index a block of scaleX by scaleY; palette in 8-bit components. False, with the reason in
-// `error`, when libpng or the file failed; the caller closes the file.
+// index a block of scaleX by scaleY; palette in 8-bit components; then closes the file. False,
+// with the reason in `error`, when libpng, a write, the flush or the close failed: a picture
+// is only written once the file has taken every byte of it.
 bool WriteIndexedPng(std::FILE* file, const uint8_t* pixels, int width, int height,
                      const uint8_t (*palette)[3], int scaleX, int scaleY, std::string& error);
 

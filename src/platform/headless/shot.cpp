@@ -15,16 +15,9 @@ bool WriteShot(const std::string& path, const Frame& frame, std::string& error) 
     error = std::strerror(errno);
     return false;
   }
-  bool written = platform::WriteIndexedPng(file, frame.pixels, platform::kScreenWidth,
-                                           platform::kScreenHeight, frame.palette, 1, 1, error);
-  if (std::fflush(file) != 0 && written) {
-    error = std::strerror(errno);
-    written = false;
-  }
-  if (std::fclose(file) != 0 && written) {
-    error = std::strerror(errno);
-    written = false;
-  }
+  const bool written =
+      platform::WriteIndexedPng(file, frame.pixels, platform::kScreenWidth, platform::kScreenHeight,
+                                frame.palette, 1, 1, error);
   if (!written) std::remove(path.c_str());
   return written;
 }

@@ -60,18 +60,8 @@ bool WriteShot(int fd, std::string& error) {
     close(fd);
     return false;
   }
-  bool written =
-      platform::WriteIndexedPng(file, pixels, platform::kScreenWidth, platform::kScreenHeight,
-                                palette, kShotScaleX, kShotScaleY, error);
-  if (std::fflush(file) != 0 && written) {
-    error = std::strerror(errno);
-    written = false;
-  }
-  if (std::fclose(file) != 0 && written) {
-    error = std::strerror(errno);
-    written = false;
-  }
-  return written;
+  return platform::WriteIndexedPng(file, pixels, platform::kScreenWidth, platform::kScreenHeight,
+                                   palette, kShotScaleX, kShotScaleY, error);
 }
 
 }  // namespace
