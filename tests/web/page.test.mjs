@@ -501,6 +501,10 @@ describe('the page', { timeout: 3 * TIMEOUT }, () => {
       await waitForWait(page);
       // The program sleeps in its wait for input: nothing is set to wake it but the page's events.
       assert.equal(await page.evaluate(() => window.pendingTimers()), 0);
+      // Nor does a caret blink in the keyboard's target, which would keep the browser drawing.
+      assert.deepEqual(
+        await page.evaluate(() => [document.activeElement.id, getSelection().isCollapsed]),
+        ['keyboard', false]);
       const start = await status(page);
       await page.evaluate(() => new Promise((resolve) => window.setTimeout(resolve, 500)));
       const end = await status(page);
@@ -522,10 +526,10 @@ describe('the page', { timeout: 3 * TIMEOUT }, () => {
   });
 
   // In a 1280x800 window the canvas covers about 1000x750 screen pixels: a Screen pixel is about
-  // 3.1 of them wide and 3.75 tall, no whole number either way. Sharp, each covers as much as the next within a quarter of a screen
-  // pixel, between two of them one screen pixel at most is a blend of both, and the middle of
-  // each shows its colour exactly; nearest, the old look, shows only the Screen's colours, in
-  // blocks of two sizes a whole screen pixel apart.
+  // 3.1 of them wide and 3.75 tall, no whole number either way. Sharp, each covers as much as
+  // the next within a quarter of a screen pixel, between two of them one screen pixel at most is
+  // a blend of both, and the middle of each shows its colour exactly; nearest, the old look,
+  // shows only the Screen's colours, in blocks of two sizes a whole screen pixel apart.
   test('the picture is enlarged sharply, every pixel as large as the next; ?scaling=nearest as before', async () => {
     const expected = replay([{ kind: 'shot', name: 'menu.png' }], { date: DATE });
     assert.equal(expected.status, 3, expected.stderr);

@@ -157,11 +157,16 @@ EM_JS(int, SetUpPageScript, (const void* status, char* text, int textSize, int w
   // The keyboard's target: typed characters come from the text it would take, composed by the
   // system from dead keys, compose sequences and input methods; the program's own keys come
   // from keydown (page_events.cpp), which keeps them from it. Whatever it takes goes on to the
-  // program and the target stays as it was: a blank for the phone keyboard's backspace.
+  // program and the target stays as it was: a blank for the phone keyboard's backspace. The
+  // blank is kept selected rather than a caret put after it: a caret blinks, invisible or not,
+  // and its blinking keeps the browser drawing dozens of times a second while the program
+  // waits. What is typed replaces the selection just as well.
   if (keyboard) {
     const reset = () => {
       if (keyboard.textContent !== '\u00A0') keyboard.textContent = '\u00A0';
-      if (document.activeElement === keyboard) getSelection().collapse(keyboard.firstChild, 1);
+      if (document.activeElement === keyboard) {
+        getSelection().setBaseAndExtent(keyboard.firstChild, 0, keyboard.firstChild, 1);
+      }
     };
     reset();
     const take = (e) => {
