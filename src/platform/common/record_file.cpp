@@ -7,32 +7,27 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/common/terminal_write.h"
+
 namespace platform {
 
 namespace {
 
-bool WriteAll(int fd, const char* bytes, std::size_t count, off_t offset, bool at) {
-  while (count > 0) {
-    const ssize_t written = at ? pwrite(fd, bytes, count, offset) : write(fd, bytes, count);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      if (written == 0) errno = EIO;
-      return false;
-    }
-    bytes += written;
-    count -= static_cast<std::size_t>(written);
-    offset += written;
-  }
-  return true;
+// A regular file is written at the offset, over what the open line was; a pipe or a terminal
+// only ever gets what follows.
+bool WriteAt(const RecordFile& file, std::size_t offset, std::string_view text) {
+  if (file.rewrites && lseek(file.fd, static_cast<off_t>(offset), SEEK_SET) < 0) return false;
+  return WriteEverything(file.fd, text.data(), text.size());
 }
 
 bool Put(void* context, std::size_t offset, std::string_view text) {
   auto& file = *static_cast<RecordFile*>(context);
   if (file.failed) return false;
-  const bool at = file.rewrites;
-  bool written = WriteAll(file.fd, text.data(), text.size(), static_cast<off_t>(offset), at);
+  bool written = WriteAt(file, offset, text);
   const std::size_t end = offset + text.size();
-  if (written && at && end < file.end) written = ftruncate(file.fd, static_cast<off_t>(end)) == 0;
+  if (written && file.rewrites && end < file.end) {
+    written = ftruncate(file.fd, static_cast<off_t>(end)) == 0;
+  }
   if (!written) {
     file.failed = true;
     if (file.report != nullptr) {
