@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "platform/common/code_page_437.h"
 #include "platform/common/key_names.h"
@@ -28,26 +27,36 @@ void StartPc(bool mouseInstalled, std::FILE* terminal, bool colour, bool utf8) {
 
 namespace {
 
-void TypeCloseKeys(CloseMeaning meaning) {
+// The keys a close stands for at a meaning: none while it only counts for a later screen or
+// while only the applicant can answer.
+int CloseKeys(CloseMeaning meaning, BiosKeystroke (&keys)[2]) {
   switch (meaning) {
     case CloseMeaning::kEsc:
-      PutKey(Pc.keyboard, kEscKey);
-      break;
+      keys[0] = {BiosKeystroke::kCharacter, kEscKey};
+      return 1;
     case CloseMeaning::kEnterThenEsc:
-      PutKey(Pc.keyboard, kEnterKey);
-      PutKey(Pc.keyboard, kEscKey);
-      break;
+      keys[0] = {BiosKeystroke::kCharacter, kEnterKey};
+      keys[1] = {BiosKeystroke::kCharacter, kEscKey};
+      return 2;
     case CloseMeaning::kLater:
     case CloseMeaning::kNothing:
       break;
   }
+  return 0;
+}
+
+void TypeCloseKeys(CloseMeaning meaning) {
+  BiosKeystroke keys[2];
+  const int count = CloseKeys(meaning, keys);
+  for (int i = 0; i < count; ++i) PutKeystroke(Pc.keyboard, keys[i]);
 }
 
 // Puts what a wait brought into the PC and writes it down.
 void Take(const InputUnit& unit) {
   InputQueue& input = Pc.input;
   const int before = Pc.keyboard.count;
-  std::vector<BiosKeystroke> closeKeys;
+  BiosKeystroke closeKeys[2];
+  int closeKeyCount = 0;
   switch (unit.kind) {
     case InputUnit::Kind::kKeys:
       for (int i = 0; i < unit.keyCount; ++i) PutKeystroke(Pc.keyboard, unit.keys[i]);
@@ -62,14 +71,9 @@ void Take(const InputUnit& unit) {
       NoKeysTyped(input);
       break;
     case InputUnit::Kind::kClose: {
-      const CloseMeaning meaning = Pc.close.meaning;
+      closeKeyCount = CloseKeys(Pc.close.meaning, closeKeys);
       RequestClose();
-      if (meaning == CloseMeaning::kEnterThenEsc) {
-        closeKeys = {{BiosKeystroke::kCharacter, kEnterKey}, {BiosKeystroke::kCharacter, kEscKey}};
-      } else if (meaning == CloseMeaning::kEsc) {
-        closeKeys = {{BiosKeystroke::kCharacter, kEscKey}};
-      }
-      if (closeKeys.empty()) {
+      if (closeKeyCount == 0) {
         NoKeysTyped(input);
       } else {
         KeysTyped(input, before, Pc.keyboard.count - before);
@@ -92,7 +96,7 @@ void Take(const InputUnit& unit) {
       NoKeysTyped(input);
       break;
   }
-  RecordUnit(Pc.recorder, unit, closeKeys.data(), static_cast<int>(closeKeys.size()));
+  RecordUnit(Pc.recorder, unit, closeKeys, closeKeyCount);
 }
 
 // Each wait takes exactly one unit of input, as a replay's wait takes one line; keyRequest: the
