@@ -73,5 +73,5 @@ if(missing)
           "the machine ${MACHINE} does not define:\n  ${names}\n"
           "A machine defines every call of platform/platform.h that common/ does not, and the "
           "hooks of common/pc.h, and a machine on a real clock those of common/pacing.h too "
-          "(HACKING.md, \"Adding a machine\").")
+          "(HACKING.md, \"Machines\").")
 endif()
