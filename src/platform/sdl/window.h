@@ -107,12 +107,23 @@ posix::Nanoseconds KeepPointerDeadline();
 
 // ---- The files (window_files.cpp) -----------------------------------------------------------
 
-// A file of the window's own, such as a screenshot, made where the application file goes: in the
-// directory the program was started in, or, when that cannot take files, in the home
-// directory. `create` gets the path to make, relative to the start directory, and returns a
-// descriptor or -1 with errno; `directory` is the one it was made in, for saying where.
-int CreateWhereFilesGo(const std::function<int(const std::string& path)>& create,
-                       const std::string& name, std::string& directory);
+// A file made where the application file goes: in the directory the program was started in,
+// or, when that cannot take files, in the home directory. `create` gets the path to make,
+// relative to the start directory, and returns a descriptor or -1 with errno; `refused`, when
+// given, hears of each directory that refused, while errno still says why. `directory` is the
+// one the file was made in (or last tried), for saying where; inHome whether that is home.
+struct WhereFileWent {
+  int fd;
+  std::string directory;
+  bool inHome;
+};
+WhereFileWent CreateWhereFilesGo(const std::function<int(const std::string& path)>& create,
+                                 const std::string& name,
+                                 const std::function<void(const std::string&)>& refused = {});
+
+// A line on standard error that is news, not a fault (where a file went): written by the
+// window itself rather than through the program's error report.
+void SayOnStandardError(const std::string& line);
 
 // ---- The title's note and the screenshot key (window_screenshot.cpp) -----------------------
 

@@ -84,8 +84,7 @@ void Tried(const std::string& directory) {
 // not a fault, so it goes out as a note of the machine's own rather than through the program's
 // error report; should standard error be gone, the title still says it.
 void Saved(const std::string& path) {
-  const std::string note = "quor-appgen: saved " + path + "\n";
-  platform::WriteToStream(stderr, note.data(), note.size());
+  SayOnStandardError("quor-appgen: saved " + path);
   Window.savedPath = path;
   ShowTitle();
 }
@@ -112,19 +111,30 @@ bool SaveInHome(const std::string& name, const std::string& bytes) {
 
 }  // namespace
 
-int CreateWhereFilesGo(const std::function<int(const std::string& path)>& create,
-                       const std::string& name, std::string& directory) {
-  directory = StartDirectory();
-  const int fd = create(name);
-  if (fd >= 0 || !DirectoryCannotTakeFiles(errno)) return fd;
+WhereFileWent CreateWhereFilesGo(const std::function<int(const std::string& path)>& create,
+                                 const std::string& name,
+                                 const std::function<void(const std::string&)>& refused) {
+  WhereFileWent made{create(name), StartDirectory(), false};
+  if (made.fd >= 0) return made;
   const int startError = errno;
+  if (refused) refused(made.directory);
   const std::string home = HomeDirectory();
-  if (!HomeIsAnotherDirectory(home)) {
+  if (!DirectoryCannotTakeFiles(startError) || !HomeIsAnotherDirectory(home)) {
     errno = startError;
-    return -1;
+    return made;
   }
-  directory = home;
-  return create(InHome(home, name));
+  made = {create(InHome(home, name)), home, true};
+  if (made.fd < 0 && refused) {
+    const int homeError = errno;
+    refused(home);
+    errno = homeError;
+  }
+  return made;
+}
+
+void SayOnStandardError(const std::string& line) {
+  const std::string whole = line + "\n";
+  platform::WriteToStream(stderr, whole.data(), whole.size());
 }
 
 }  // namespace sdl
@@ -135,24 +145,15 @@ using sdl::Files;
 
 FileHandle FileCreate(const char* name) {
   Files.errorText.clear();
-  FileHandle file = CreateNativeFile(name);
-  bool inHome = false;
-  if (file == kNoFile) {
-    sdl::Tried(sdl::StartDirectory());
-    const std::string home = sdl::HomeDirectory();
-    if (!sdl::DirectoryCannotTakeFiles(NativeFileErrorNumber()) ||
-        !sdl::HomeIsAnotherDirectory(home)) {
-      return kNoFile;
-    }
-    file = CreateNativeFile(sdl::InHome(home, name).c_str());
-    if (file == kNoFile) {
-      sdl::Tried(home);
-      return kNoFile;
-    }
-    inHome = true;
-  }
-  Files.saves[file] = {name, "", inHome};
-  return file;
+  const sdl::WhereFileWent made = sdl::CreateWhereFilesGo(
+      [](const std::string& path) {
+        const FileHandle file = CreateNativeFile(path.c_str());
+        if (file == kNoFile) errno = NativeFileErrorNumber();
+        return file;
+      },
+      name, sdl::Tried);
+  if (made.fd != kNoFile) Files.saves[made.fd] = {name, "", made.inHome};
+  return made.fd;
 }
 
 bool FileWrite(FileHandle file, const void* bytes, std::size_t count) {

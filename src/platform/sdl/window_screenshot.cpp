@@ -47,7 +47,9 @@ int CreateShotFile(std::string& name, std::string& path, std::string& directory)
     errno = EEXIST;
     return -1;
   };
-  return CreateWhereFilesGo(create, "quor-appgen-1.png", directory);
+  const WhereFileWent made = CreateWhereFilesGo(create, "quor-appgen-1.png");
+  directory = made.directory;
+  return made.fd;
 }
 
 bool WriteShot(int fd, std::string& error) {
@@ -97,7 +99,7 @@ void TakeScreenshot() {
     unlink(path.c_str());
   } else {
     const std::string full = directory.back() == '/' ? directory + name : directory + "/" + name;
-    platform::ReportError(("quor-appgen: screenshot " + full).c_str());
+    SayOnStandardError("quor-appgen: screenshot " + full);
     ShowTitleNote("screenshot " + name);
     Log("screenshot");
     return;
