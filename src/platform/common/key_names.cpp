@@ -75,4 +75,12 @@ bool TypedText(BiosKeystroke key, std::string& text) {
   return true;
 }
 
+std::string ScreenKeyNames(ScreenKeys keys) {
+  std::string names;
+  for (const ScreenKey& key : kScreenKeys) {
+    if ((keys & key.bit) != 0) names.append(names.empty() ? "" : " ").append(key.name);
+  }
+  return names;
+}
+
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/common/keyboard_buffer.h"
+#include "platform/platform.h"
 
 namespace platform {
 
@@ -25,5 +26,9 @@ bool KeyForTypedCharacter(long character, BiosKeystroke& key);
 // Whether a type line can hold this key as text (in UTF-8 in `text`): the space and the
 // printable characters, not the tab, which shows as nothing a reader can see.
 bool TypedText(BiosKeystroke key, std::string& text);
+
+// The names of the keys a screen takes (kScreenKeys), in the order they stand there,
+// separated by spaces.
+std::string ScreenKeyNames(ScreenKeys keys);
 
 }  // namespace platform

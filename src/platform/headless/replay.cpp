@@ -288,9 +288,8 @@ std::string ScreenWords(const ScreenView& view) {
   if (view.typingText) words += ", typing";
   if (view.unsavedAnswers) words += ", unsaved";
   words += "]";
-  for (const platform::ScreenKey& key : platform::kScreenKeys) {
-    if ((view.keys & key.bit) != 0) words.append(" ").append(key.name);
-  }
+  const std::string keys = platform::ScreenKeyNames(view.keys);
+  if (!keys.empty()) words.append(" ").append(keys);
   words += '\n';
   platform::AppendConsoleText(words, view.text.data(), view.text.size());
   return words.append("\n\n");

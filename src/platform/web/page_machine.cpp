@@ -10,6 +10,7 @@
 
 #include "platform/common/code_page_437.h"
 #include "platform/common/date.h"
+#include "platform/common/key_names.h"
 #include "platform/common/pacing.h"
 #include "platform/common/retrace_clock.h"
 #include "platform/web/page.h"
@@ -44,11 +45,7 @@ void TellThePage() {
     std::string words;
     const std::string_view text = Pc.screen.Text();
     platform::AppendConsoleText(words, text.data(), text.size());
-    std::string keys;
-    for (const platform::ScreenKey& key : platform::kScreenKeys) {
-      if ((Pc.screen.keys & key.bit) != 0) keys.append(keys.empty() ? "" : " ").append(key.name);
-    }
-    SayScreen(words.c_str(), keys.c_str());
+    SayScreen(words.c_str(), platform::ScreenKeyNames(Pc.screen.keys).c_str());
   }
 }
 
@@ -76,10 +73,7 @@ void Log(const char* kind) {
 bool OpenPage(std::string& error) {
   Page.status = {};
   Page.log = PageWantsLog();
-  std::string keyNames;
-  for (const platform::ScreenKey& key : platform::kScreenKeys) {
-    keyNames.append(keyNames.empty() ? "" : " ").append(key.name);
-  }
+  const std::string keyNames = platform::ScreenKeyNames(~platform::ScreenKeys{0});
   if (!SetUpPage(&Page.status, Page.log, keyNames.c_str(), TextColourRules().c_str())) {
     error = "the page has no canvas with the id \"screen\"";
     return false;
