@@ -45,14 +45,20 @@ ScriptKey ParseKeyName(std::string_view name, int line) {
   throw ScriptError(line, "unknown key name '" + std::string(name) + "'");
 }
 
+// A number of plain digits, at most `digits` of them, from min to max; false for anything else.
+bool ReadNumber(std::string_view word, std::size_t digits, int min, int max, int& value) {
+  value = 0;
+  if (word.empty() || word.size() > digits) return false;
+  for (char c : word) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  return value >= min && value <= max;
+}
+
 int ParseNumber(std::string_view word, int max, const char* what, int line) {
   int value = 0;
-  bool ok = !word.empty() && word.size() <= 6;
-  for (char c : word) {
-    if (c < '0' || c > '9') ok = false;
-    if (ok) value = value * 10 + (c - '0');
-  }
-  if (!ok || value > max) {
+  if (!ReadNumber(word, 6, 0, max, value)) {
     throw ScriptError(line, std::string("mouse ") + what + " must be a number 0.." +
                                 std::to_string(max) + ", not '" + std::string(word) + "'");
   }
@@ -140,13 +146,7 @@ void ParseLine(std::string_view text, int line, std::vector<Step>& steps) {
     if (arguments > 1) throw ScriptError(line, "idle takes one count at most");
     int count = 1;
     if (arguments == 1) {
-      count = 0;
-      bool ok = words[1].size() <= 7;
-      for (char c : words[1]) {
-        ok = ok && c >= '0' && c <= '9';
-        if (ok) count = count * 10 + (c - '0');
-      }
-      if (!ok || count < 1 || count > kMostIdles) {
+      if (!ReadNumber(words[1], 7, 1, kMostIdles, count)) {
         throw ScriptError(line, "idle takes a count 1.." + std::to_string(kMostIdles) + ", not '" +
                                     std::string(words[1]) + "'");
       }
