@@ -7,12 +7,14 @@
 
 #include "app/driver.h"
 #include "icon/window_icon.h"
-#include "platform/common/date.h"
-#include "platform/common/pc.h"
-#include "platform/common/record_file.h"
+#include "platform/formats/date.h"
+#include "platform/host/host.h"
+#include "platform/pc/pc.h"
 #include "platform/platform.h"
 #include "platform/posix/stop_signals.h"
 #include "platform/sdl/window_machine.h"
+#include "platform/session/record_file.h"
+#include "platform/session/session.h"
 #include "runtime/run_time_error.h"
 
 namespace {
@@ -184,12 +186,12 @@ int main(int argc, char** argv) {
     platform::CloseRecordFile(record, false);
     return 1;
   }
-  if (arguments.dateGiven) sdl::FixDate(arguments.date);
+  if (arguments.dateGiven) platform::FixDate(arguments.date);
   if (arguments.record != nullptr) {
     // The script names the date first, so a session that runs past midnight keeps the one it
     // started with.
     const platform::Date date = platform::Today();
-    sdl::FixDate(date);
+    platform::FixDate(date);
     platform::StartRecording(platform::RecordFileSink(record), date, ReplayHint(arguments.record));
   }
   // Whatever ends the program, the script ends with its last line whole.

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/common/date.h"
-#include "platform/common/terminal_write.h"
+#include "platform/formats/date.h"
+#include "platform/pc/terminal_write.h"
 #include "platform/platform.h"
 
 namespace replay_tool {

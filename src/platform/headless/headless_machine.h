@@ -74,7 +74,7 @@ void SetWaitHandler(WaitHandler handler);
 struct RunCutOff {};
 
 // For tests of how a window's or a page's devices hand their input to the PC
-// (platform/common/input_queue.h): called at each point where such a machine takes its
+// (platform/session/input_queue.h): called at each point where such a machine takes its
 // devices' events while the program is busy, at each input request before it is counted and
 // in each pause (a retrace wait, a wait of milliseconds). The handler hands input over with the
 // platform::Device calls; a wait handler that does the same gives the input that comes while

@@ -6,9 +6,10 @@
 
 #include <string_view>
 
-#include "platform/common/code_page_437.h"
-#include "platform/common/pc.h"
-#include "platform/common/screen_point.h"
+#include "platform/formats/code_page_437.h"
+#include "platform/pc/pc.h"
+#include "platform/pc/screen_point.h"
+#include "platform/session/session.h"
 #include "platform/web/keys.h"
 #include "platform/web/page.h"
 

@@ -8,11 +8,12 @@
 #include <limits>
 #include <string_view>
 
-#include "platform/common/code_page_437.h"
-#include "platform/common/date.h"
-#include "platform/common/key_names.h"
-#include "platform/common/pacing.h"
-#include "platform/common/retrace_clock.h"
+#include "platform/formats/code_page_437.h"
+#include "platform/formats/date.h"
+#include "platform/host/host.h"
+#include "platform/pacing/pacing.h"
+#include "platform/pc/retrace_clock.h"
+#include "platform/session/key_names.h"
 #include "platform/web/page.h"
 
 namespace web {
@@ -96,6 +97,7 @@ bool OpenPage(std::string& error) {
 
 void StartMachine() {
   platform::StartPc(true, nullptr, false);
+  platform::StartSession();
   ClearTextScreen(Page.text);
   const PageStatus kept = Page.status;
   Page.status = {};
@@ -110,12 +112,17 @@ void StartMachine() {
   Page.saidChanges = 0;
   Page.touchHoldingButton = -1;
   SetTypingText(false);
-  Page.runDateFixed = false;
+  if (Page.dateFixed) {
+    platform::FixDate(Page.date);
+  } else {
+    platform::UnfixDate();
+  }
   if (Page.recording) {
-    Page.runDate = platform::Today();
-    Page.runDateFixed = true;
+    // A recorded run reads the date it started on, which its script names.
+    const platform::Date date = platform::Today();
+    platform::FixDate(date);
     Page.script.clear();
-    platform::StartRecording({KeepScript, nullptr, true}, Page.runDate,
+    platform::StartRecording({KeepScript, nullptr, true}, date,
                              "recorded by the quor-appgen page as the session went; "
                              "quor-appgen-replay runs it again");
   }
@@ -211,20 +218,6 @@ void SetTextMode() {
   web::ClearTextScreen(Page.text);
   Page.status.textMode = 1;
   web::ShowText();
-}
-
-void* AllocateMemory(std::size_t bytes) {
-  return std::malloc(bytes);
-}
-
-void FreeMemory(void* block) {
-  std::free(block);
-}
-
-Date Today() {
-  if (Page.dateFixed) return Page.date;
-  if (Page.runDateFixed) return Page.runDate;
-  return LocalDate(std::time(nullptr));
 }
 
 // Before the text mode the console is on no screen the applicant sees (the picture is), and
