@@ -6,12 +6,12 @@
 #include <string_view>
 
 #include "app/driver.h"
-#include "icon/window_icon.h"
 #include "platform/formats/date.h"
 #include "platform/host/host.h"
 #include "platform/pc/pc.h"
 #include "platform/platform.h"
 #include "platform/posix/stop_signals.h"
+#include "platform/sdl/window_icon.h"
 #include "platform/sdl/window_machine.h"
 #include "platform/session/record_file.h"
 #include "platform/session/session.h"
@@ -180,8 +180,13 @@ int main(int argc, char** argv) {
   }
   record.report = platform::ReportError;
   // The same picture as the desktop's icons, cut from the title screen at build time.
-  const sdl::WindowIcon icon{icon::kWindowIconSize, icon::kWindowIconRgba};
-  if (!sdl::OpenWindowMachine(error, &icon)) {
+#if QUOR_WINDOW_ICON
+  const sdl::WindowIcon icon{sdl::kWindowIconSize, sdl::kWindowIconRgba};
+  const sdl::WindowIcon* const windowIcon = &icon;
+#else
+  const sdl::WindowIcon* const windowIcon = nullptr;
+#endif
+  if (!sdl::OpenWindowMachine(error, windowIcon)) {
     platform::ReportError(("quor-appgen: " + error).c_str());
     platform::CloseRecordFile(record, false);
     return 1;

@@ -1,7 +1,7 @@
 #include <cstdio>
 
 #include "app/driver.h"
-#include "replay_tool.h"
+#include "platform/headless/replay_tool.h"
 
 int main(int argc, char** argv) {
   return replay_tool::RunReplayTool(argc, argv, app::RunProgram, stdout, stderr);
