@@ -20,6 +20,9 @@ using Milliseconds = double;  // performance.now()
 
 // The machine's own state beside the PC it shows.
 struct PageMachine {
+  // Where the page's scripts leave a text for the machine (a key's name, typed text) before
+  // they call it.
+  char scriptText[4096];
   TextScreen text;
   PageStatus
       status;  // status.textMode: from then on the text screen stands in place of the picture
