@@ -85,10 +85,6 @@ void SetButton(int button, bool down) {
   platform::DriverSetButton(Pc.mouse, button, down);
 }
 
-void MovePointerAway() {
-  platform::DriverMoveAway(Pc.mouse);
-}
-
 void Paste(std::string_view utf8) {
   platform::PasteNow(utf8);
 }
