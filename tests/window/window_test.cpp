@@ -307,6 +307,20 @@ class WindowTest : public XSessionTest {
     ADD_FAILURE() << "the window does not show " << shotName << ": " << differences;
   }
 
+  // A character at a time, each once the program has taken the one before and waits again, as
+  // the replay's type line brings them: no pace to keep, which a loaded machine could miss.
+  void TypeText(const std::string& utf8) {
+    for (std::size_t i = 0; i < utf8.size();) {
+      std::size_t length = 1;
+      while (i + length < utf8.size() && (utf8[i + length] & 0xC0) == 0x80) ++length;
+      const std::size_t before = frames_.Count();
+      ASSERT_EQ(RunCommand({QUOR_X_HELPER, "type", utf8.substr(i, length)}, env_), 0);
+      ASSERT_TRUE(frames_.WaitIdleAfter(before))
+          << "the program did not take " << utf8.substr(i, length) << " and wait again";
+      i += length;
+    }
+  }
+
   void Perform(const std::vector<Action>& actions, const Rect& picture = {0, 0, 960, 720}) {
     for (const Action& a : actions) {
       if (a.kind != Action::kShot && a.kind != Action::kIdle) inputSent_ = frames_.Count();
@@ -315,7 +329,7 @@ class WindowTest : public XSessionTest {
           Xdo({"key", a.xdotool});
           break;
         case Action::kType:
-          Xdo({"type", "--delay", "30", a.xdotool});
+          TypeText(a.xdotool);
           break;
         case Action::kPointer: {
           int rx = 0, ry = 0;
