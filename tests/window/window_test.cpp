@@ -1085,6 +1085,43 @@ TEST_F(WindowTest, CtrlVAndShiftInsertPasteIntoTheOpenEditor) {
   EXPECT_NE(file.find("real name      - JORG SMITH\r\n"), std::string::npos) << file;
 }
 
+// On a layout without Latin letters Ctrl+V is the key at V's place, as in the desktop's other
+// programs; the rest is typed as on any layout.
+TEST_F(WindowTest, CtrlVPastesOnALayoutWithoutLatinLetters) {
+  if (FindProgram("setxkbmap").empty()) GTEST_SKIP() << "setxkbmap is not installed";
+  ASSERT_EQ(RunCommand({"setxkbmap", "-layout", "ru"}, env_), 0);
+  StartProgram();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(RunCommand({QUOR_X_HELPER, "clipboard", "neon"}, env_), 0);
+  Perform({OntoThePicture(), Idle(), Key("Return", "Enter"), Idle(), Key("Return", "Enter"), Idle(),
+           Key("ctrl+Cyrillic_em", "Enter"), Idle(), Key("Return", "Enter"), Idle(),
+           Key("Escape", "Esc"), Idle(), Type("y"), Key("Return", "Enter")});
+  ASSERT_FALSE(HasFatalFailure());
+  ExpectEndedByItself();
+  const std::string file = ReadWholeFile(windowDir_ / "ARTIST.app");
+  EXPECT_NE(file.find("handle         - NEON\r\n"), std::string::npos) << file;
+}
+
+// The middle button pastes the desktop's selection into the open editor, as the browsers do on
+// the page.
+TEST_F(WindowTest, TheMiddleButtonPastesTheSelectionIntoTheOpenEditor) {
+  StartProgram();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(RunCommand({QUOR_X_HELPER, "primary", "zero kool"}, env_), 0);
+  Perform(
+      {OntoThePicture(), Idle(), Key("Return", "Enter"), Idle(), Key("Return", "Enter"), Idle()});
+  ASSERT_FALSE(HasFatalFailure());
+  const std::size_t before = frames_.Count();
+  Xdo({"click", "2"});
+  ASSERT_TRUE(frames_.WaitIdleAfter(before));
+  Perform({Key("Return", "Enter"), Idle(), Key("Escape", "Esc"), Idle(), Key("y", "y"), Idle(),
+           Key("Return", "Enter")});
+  ASSERT_FALSE(HasFatalFailure());
+  ExpectEndedByItself();
+  const std::string file = ReadWholeFile(windowDir_ / "ARTIST.app");
+  EXPECT_NE(file.find("handle         - ZERO KOOL\r\n"), std::string::npos) << file;
+}
+
 // The program's own pointer moves (function 4) never move the desktop's pointer, and while the
 // desktop pointer is off the picture the arrow is not drawn; the driver keeps its position.
 TEST_F(WindowTest, TheArrowIsOnlyDrawnWhileTheDesktopPointerIsOnThePicture) {
