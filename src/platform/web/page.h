@@ -32,9 +32,13 @@ struct PageMachine {
   Milliseconds origin;  // retrace 0: the pacing's clock counts microseconds from here
   platform::ShownFrame frame;
   uint32_t rgba[platform::kScreenBytes];
-  bool typingShown;         // the page was last told that the line editor is open
+  // What the page was last told of the line editor: the on-screen keyboard it asks for (empty
+  // while none is open) and where its cursor stands.
+  std::string typingShown;
+  int16_t cursorShownX, cursorShownY;
   long saidChanges;         // the changes of what the screen says that the page has shown
-  long touchHoldingButton;  // the identifier of the touch that holds the left button, or -1
+  long touchHoldingButton;  // the identifier of the touch that will click as it lifts, or -1
+  bool touchPinched;        // two fingers are down, or were: no tap until all have lifted
   // ?record=1: each run is written down as a script, which the page's link downloads.
   bool recording;
   std::string script;

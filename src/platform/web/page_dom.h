@@ -67,15 +67,18 @@ void page_wake_from_sleep();
 
 // The keyboard's target has the focus: characters come as the text it takes.
 int page_keyboard_has_focus();
-// The line editor opened or closed: on a device without a keyboard the system's on-screen
-// keyboard comes up while it is open.
-void page_set_typing_text(int typing);
+// The line editor opened (inputMode names the on-screen keyboard its characters need, as the
+// inputmode attribute does) or closed (an empty inputMode): on a device without a keyboard the
+// system's on-screen keyboard comes up while it is open. Its cursor is at Screen pixel
+// (cursorX, cursorY), where a word that an input method is composing shows.
+void page_set_typing_text(const char* inputMode, int cursorX, int cursorY);
 
 // ---- js/words.js --------------------------------------------------------------------------
 
-// What the screen says, in UTF-8 with a line of meaning a line, into the page's live region,
-// and the names of the keys it takes (separated by spaces) as the buttons shown.
-void page_say_screen(const char* words, const char* keys);
+// What the screen says, in UTF-8 with a line of meaning a line, and the names of the keys it
+// takes (separated by spaces) as the buttons shown. The page's live region says the remark on
+// the key just taken when there is one, otherwise the lines that changed.
+void page_say_screen(const char* words, const char* keys, const char* remark);
 
 // ---- js/downloads.js ----------------------------------------------------------------------
 

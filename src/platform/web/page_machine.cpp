@@ -32,6 +32,26 @@ Milliseconds AtTicks(int64_t ticks) {
   return Page.origin + static_cast<Milliseconds>(ticks) * 1000.0 / kTicksPerSecond;
 }
 
+// The on-screen keyboard a row's characters need, from the characters themselves: digits
+// alone, digits and a phone number's signs, an address (an at sign among a few signs), or text.
+const char* InputModeFor(std::string_view typed) {
+  if (typed.empty()) return "text";
+  if (typed.find_first_not_of("0123456789") == std::string_view::npos) return "numeric";
+  if (typed.find_first_not_of("0123456789-+() ") == std::string_view::npos) return "tel";
+  std::string signs;
+  for (const char c : typed) {
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    if (!plain && c != ' ' && signs.find(c) == std::string::npos) signs += c;
+  }
+  return signs.size() <= 6 && signs.find('@') != std::string::npos ? "email" : "text";
+}
+
+std::string Utf8(std::string_view codePage437) {
+  std::string text;
+  platform::AppendConsoleText(text, codePage437.data(), codePage437.size());
+  return text;
+}
+
 // What the program last said about closing goes to the page before the page gets its turn: the
 // system's keyboard for the line editor, the question before leaving, window.quorAppgen.
 void TellThePage() {
@@ -39,14 +59,19 @@ void TellThePage() {
   Page.status.unsavedAnswers = Pc.close.unsavedAnswers && !Page.status.ended ? 1 : 0;
   const bool typing = Pc.close.typingText && !Page.status.textMode;
   Page.status.typingText = typing ? 1 : 0;
-  if (typing != Page.typingShown) page_set_typing_text(typing ? 1 : 0);
-  Page.typingShown = typing;
+  const std::string mode = typing ? InputModeFor(Pc.screen.TypedChars()) : "";
+  if (mode != Page.typingShown || Pc.screen.cursorX != Page.cursorShownX ||
+      Pc.screen.cursorY != Page.cursorShownY) {
+    page_set_typing_text(mode.c_str(), Pc.screen.cursorX, Pc.screen.cursorY);
+    Page.typingShown = mode;
+    Page.cursorShownX = Pc.screen.cursorX;
+    Page.cursorShownY = Pc.screen.cursorY;
+  }
   if (Pc.screen.changes != Page.saidChanges) {
     Page.saidChanges = Pc.screen.changes;
-    std::string words;
-    const std::string_view text = Pc.screen.Text();
-    platform::AppendConsoleText(words, text.data(), text.size());
-    page_say_screen(words.c_str(), platform::ScreenKeyNames(Pc.screen.keys).c_str());
+    page_say_screen(Utf8(Pc.screen.Text()).c_str(),
+                    platform::ScreenKeyNames(Pc.screen.keys).c_str(),
+                    Utf8(Pc.screen.Remark()).c_str());
   }
 }
 
@@ -109,10 +134,12 @@ void StartMachine() {
   Page.origin = Now();
   platform::StartPacing(0, kTicksPerSecond);
   Page.frame.shownValid = false;
-  Page.typingShown = false;
+  Page.typingShown.clear();
+  Page.cursorShownX = Page.cursorShownY = 0;
   Page.saidChanges = 0;
   Page.touchHoldingButton = -1;
-  page_set_typing_text(0);
+  Page.touchPinched = false;
+  page_set_typing_text("", 0, 0);
   if (Page.dateFixed) {
     platform::FixDate(Page.date);
   } else {
