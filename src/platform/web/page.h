@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/pc/display_adapter.h"
 #include "platform/pc/pc.h"
 #include "platform/platform.h"
+#include "platform/session/script_input.h"
 #include "platform/session/session.h"
 #include "platform/web/page_dom.h"
 #include "platform/web/page_machine.h"
@@ -39,9 +41,18 @@ struct PageMachine {
   long saidChanges;         // the changes of what the screen says that the page has shown
   long touchHoldingButton;  // the identifier of the touch that will click as it lifts, or -1
   bool touchPinched;        // two fingers are down, or were: no tap until all have lifted
-  // ?record=1: each run is written down as a script, which the page's link downloads.
+  // Each run is written down as a script: ?record=1's link downloads it, and while the form
+  // holds answers not yet saved the browser keeps it as the draft that a reload brings back.
   bool recording;
   std::string script;
+  long scriptChanges;  // how often the script has changed
+  long draftKept;      // the change the browser keeps as the draft; 0: it keeps none
+  // A kept session being brought back: its commands go to the program one a wait, on a clock
+  // that skips the time the program would have paused, with nothing shown until the last.
+  std::vector<platform::ScriptInput> restore;
+  std::size_t restoreNext;
+  bool restoring;
+  int64_t skippedTicks;
 };
 extern PageMachine Page;
 

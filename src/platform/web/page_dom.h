@@ -89,4 +89,13 @@ int page_offer_download(const char* name, const uint8_t* bytes, std::size_t coun
 // downloads what web_session_script() gives at that moment.
 int page_wants_recording();
 
+// ---- js/draft.js --------------------------------------------------------------------------
+
+// The session kept from before in the browser's storage, when there is one and the applicant
+// chooses to go on with it, as a script in memory that the caller frees; nullptr otherwise
+// (the kept one is then forgotten). Returns once the applicant has chosen.
+char* page_offer_draft();
+// Keeps the session so far as the draft, or with an empty text forgets it.
+void page_keep_draft(const char* script);
+
 }  // extern "C"

@@ -80,7 +80,12 @@ bool FileClose(FileHandle file) {
     return false;
   }
   bool saved = !entry->writeFailed;
-  if (saved) {
+  // A kept session holds no save that went through (the browser forgets it then): one made
+  // while it is brought back failed before, and fails again rather than download again.
+  if (saved && web::Page.restoring) {
+    saved = false;
+    Files.errorText = "The browser refused the download";
+  } else if (saved) {
     saved = page_offer_download(entry->name.c_str(),
                                 reinterpret_cast<const uint8_t*>(entry->bytes.data()),
                                 entry->bytes.size()) != 0;

@@ -14,6 +14,8 @@
 #include "platform/pacing/pacing.h"
 #include "platform/pc/retrace_clock.h"
 #include "platform/session/key_names.h"
+#include "platform/session/script_input.h"
+#include "platform/session/session.h"
 #include "platform/web/page.h"
 
 namespace web {
@@ -31,6 +33,8 @@ constexpr int64_t kTicksPerSecond = 1'000'000;
 Milliseconds AtTicks(int64_t ticks) {
   return Page.origin + static_cast<Milliseconds>(ticks) * 1000.0 / kTicksPerSecond;
 }
+
+void KeepDraft();
 
 // The on-screen keyboard a row's characters need, from the characters themselves: digits
 // alone, digits and a phone number's signs, an address (an at sign among a few signs), or text.
@@ -67,6 +71,7 @@ void TellThePage() {
     Page.cursorShownX = Pc.screen.cursorX;
     Page.cursorShownY = Pc.screen.cursorY;
   }
+  KeepDraft();
   if (Pc.screen.changes != Page.saidChanges) {
     Page.saidChanges = Pc.screen.changes;
     page_say_screen(Utf8(Pc.screen.Text()).c_str(),
@@ -83,7 +88,60 @@ void ShowText() {
 bool KeepScript(void*, std::size_t offset, std::string_view text) {
   Page.script.resize(std::min(offset, Page.script.size()));
   Page.script.append(text);
+  ++Page.scriptChanges;
   return true;
+}
+
+// The browser keeps the session while there is something to lose, and forgets it once there
+// is not: the answers saved, the program ended.
+void KeepDraft() {
+  if (Page.restoring) return;
+  if (Page.status.unsavedAnswers != 0) {
+    if (Page.draftKept != Page.scriptChanges) {
+      page_keep_draft(Page.script.c_str());
+      Page.draftKept = Page.scriptChanges;
+    }
+  } else if (Page.draftKept != 0) {
+    page_keep_draft("");
+    Page.draftKept = 0;
+  }
+}
+
+// The session the browser kept, if the applicant goes on with it: read before the program
+// starts, and brought back by MachineTakeEvents. A draft that cannot be read is dropped.
+void TakeDraft() {
+  Page.restore.clear();
+  Page.restoreNext = 0;
+  Page.restoring = false;
+  Page.skippedTicks = 0;
+  Page.draftKept = 0;
+  char* kept = page_offer_draft();
+  if (kept == nullptr) return;
+  // The browser keeps it until the program says there is nothing to lose.
+  Page.draftKept = -1;
+  if (platform::ReadScriptInput(kept, Page.restore)) {
+    Page.restoring = !Page.restore.empty();
+  } else {
+    Page.restore.clear();
+    platform::ReportError("quor-appgen: the answers kept in the browser cannot be read");
+  }
+  std::free(kept);
+}
+
+// The next unit of a kept session, as the one unit of input of this wait.
+void BringBackNext() {
+  if (Page.restoreNext < Page.restore.size()) {
+    const platform::ScriptInput& input = Page.restore[Page.restoreNext++];
+    if (input.unit.kind == platform::InputUnit::Kind::kPaste) {
+      QueuePaste(platform::Session.input, input.paste);
+    } else {
+      QueueUnit(platform::Session.input, input.unit);
+    }
+    return;
+  }
+  // All of it is back: from here on the page's own events and clock, and the picture as it is.
+  Page.restoring = false;
+  Page.restore.clear();
 }
 
 }  // namespace
@@ -140,26 +198,28 @@ void StartMachine() {
   Page.touchHoldingButton = -1;
   Page.touchPinched = false;
   page_set_typing_text("", 0, 0);
+  TakeDraft();
   if (Page.dateFixed) {
     platform::FixDate(Page.date);
   } else {
     platform::UnfixDate();
   }
-  if (Page.recording) {
-    // A recorded run reads the date it started on, which its script names.
-    const platform::Date date = platform::Today();
-    platform::FixDate(date);
-    Page.script.clear();
-    platform::StartRecording({KeepScript, nullptr, true}, date,
-                             "recorded by the quor-appgen page as the session went; "
-                             "quor-appgen-replay runs it again");
-  }
+  // A recorded run reads the date it started on, which its script names; a draft is only ever
+  // brought back on the page, which reads the date when it saves.
+  const platform::Date date = platform::Today();
+  if (Page.recording) platform::FixDate(date);
+  Page.script.clear();
+  Page.scriptChanges = 0;
+  platform::StartRecording({KeepScript, nullptr, true}, date,
+                           "recorded by the quor-appgen page as the session went; "
+                           "quor-appgen-replay runs it again");
   page_show_canvas();
   Log("start");
 }
 
 void EndRun() {
   platform::FinishRecording();
+  Page.restoring = false;
   if (!Page.status.textMode) {
     platform::EnterTextMode(Pc.display);
     Page.status.textMode = 1;
@@ -179,15 +239,20 @@ using web::Page;
 
 // ---- The PC's hooks and the waits' ---------------------------------------------------------
 
-// The page's events come while the program sleeps, in its waits and pauses.
-void MachineTakeEvents() {}
-
-int64_t MachineNow() {
-  return platform::MicrosecondsSince(Page.origin, web::Now());
+// The page's events come while the program sleeps, in its waits and pauses; a kept session
+// being brought back brings one command at each wait.
+void MachineTakeEvents() {
+  if (Page.restoring && Session.input.programWaiting && !InputWaiting()) web::BringBackNext();
 }
 
+int64_t MachineNow() {
+  return platform::MicrosecondsSince(Page.origin, web::Now()) + Page.skippedTicks;
+}
+
+// Nothing is shown of a kept session until all of it is back.
 bool MachineFrameChanged() {
-  return !Page.status.textMode && platform::ComposeChangedFrame(Page.frame, Pc.display, Pc.mouse);
+  return !Page.status.textMode && !Page.restoring &&
+         platform::ComposeChangedFrame(Page.frame, Pc.display, Pc.mouse);
 }
 
 void MachinePresent() {
@@ -205,7 +270,13 @@ void MachinePresent() {
 }
 
 // Every sleep of the program goes through here, and it is the only time the page gets its turn.
+// A kept session being brought back does not sleep: its clock skips to the deadline.
 void MachineSleep(int64_t until, bool wakeOnInput) {
+  if (Page.restoring && until != kNoDeadline) {
+    Page.skippedTicks += std::max<int64_t>(0, until - MachineNow());
+    return;
+  }
+  Page.restoring = false;
   web::TellThePage();
   page_sleep_until(
       until == kNoDeadline ? std::numeric_limits<double>::infinity() : web::AtTicks(until),
