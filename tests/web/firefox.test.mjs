@@ -12,7 +12,7 @@ import { after, before, describe, test } from 'node:test';
 import puppeteer from 'puppeteer-core';
 
 import {
-  DATA, HEIGHT, ONE_FILE, TIMEOUT, WIDTH, pagePoint, parseScript, pictureDifference, replay,
+  DATA, HEIGHT, ONE_FILE, TIMEOUT, WIDTH, changedWords, pagePoint, parseScript, pictureDifference, replay,
   serveSite, stopServer,
 } from './support.mjs';
 
@@ -153,7 +153,7 @@ describe('Firefox', { timeout: 4 * TIMEOUT }, () => {
       }
       assert.deepEqual(await downloaded(page), expected.files['CODER.app']);
       await page.waitForFunction(() => window.quorAppgen.ended, { timeout: TIMEOUT });
-      assert.deepEqual(await page.evaluate(() => window.heard), expected.screens.map((s) => s.lines));
+      assert.deepEqual(await page.evaluate(() => window.heard), changedWords(expected.screens));
       assert.deepEqual(errors, []);
     } finally {
       await context.close();
