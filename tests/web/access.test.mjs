@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { pathToFileURL } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 
 import {
@@ -79,6 +79,41 @@ describe('a screen reader', { timeout: 3 * TIMEOUT }, () => {
       await context.close();
     }
   });
+});
+
+describe('axe-core', { timeout: 4 * TIMEOUT }, () => {
+  const AXE = fileURLToPath(import.meta.resolve('axe-core/axe.min.js'));
+  // The WCAG 2.x rules at levels A and AA, and the best practices, at each kind of screen.
+  const violations = async (page) => {
+    await page.addScriptTag({ path: AXE });
+    return page.evaluate(async () => {
+      const found = await window.axe.run(document, {
+        runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa', 'best-practice'] },
+      });
+      return found.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
+    });
+  };
+  for (const phone of [false, true]) {
+    test(`no violation at the menu, the form, the editor and the prompt${phone ? ', on a phone' : ''}`, async () => {
+      const { context, page } = phone ? await openTouchPage(browser, url, { date: DATE })
+                                      : await openPage(browser, url, { query: { date: DATE } });
+      try {
+        await waitForWait(page);
+        const found = { menu: await violations(page) };
+        await press(page, 'Enter');
+        found.form = await violations(page);
+        if (phone) await tapPixel(page, await canvasBox(page), 150, 31);
+        else await press(page, 'Enter');
+        found.editor = await violations(page);
+        await press(page, 'Enter');
+        await press(page, 'Escape');
+        found.prompt = await violations(page);
+        assert.deepEqual(found, { menu: [], form: [], editor: [], prompt: [] });
+      } finally {
+        await context.close();
+      }
+    });
+  }
 });
 
 describe('touch alone', { timeout: 3 * TIMEOUT }, () => {

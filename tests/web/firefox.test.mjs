@@ -177,6 +177,47 @@ describe('Firefox', { timeout: 4 * TIMEOUT }, () => {
     }
   });
 
+  // Firefox's own composition events, as an input method sends them: the word goes in once,
+  // before the key of the page pressed mid-word acts.
+  test('a word being composed is taken once, before Enter, Esc or Down acts', async () => {
+    const { context, page, errors } = await openPage(url + 'index.html?date=' + DATE);
+    const compose = (type, data) => page.evaluate(([type, data]) => document.getElementById('keyboard')
+      .dispatchEvent(new CompositionEvent(type, { data, bubbles: true })), [type, data]);
+    const key = async (name) => {
+      const waits = await page.evaluate(() => window.quorAppgen.waits);
+      await page.keyboard.press(name);
+      await waitForWait(page, waits);
+    };
+    try {
+      await playScript(page, parseScript('key Enter\nkey Enter\n'));
+      await compose('compositionstart', '');
+      await compose('compositionupdate', 'ze');
+      await compose('compositionupdate', 'zer');
+      await key('Enter');
+      for (const name of ['ArrowDown', 'ArrowDown', 'Enter']) await key(name);
+      await compose('compositionend', 'zer');
+      await compose('compositionstart', '');
+      await compose('compositionupdate', 'kim');
+      await key('Escape');
+      await compose('compositionend', 'kim');
+      await key('Enter');
+      await compose('compositionstart', '');
+      await compose('compositionupdate', 'jo');
+      await key('ArrowDown');
+      await compose('compositionupdate', 'jon');
+      const waits = await page.evaluate(() => window.quorAppgen.waits);
+      await compose('compositionend', 'jon');
+      await waitForWait(page, waits);
+      await playScript(page, parseScript('key Enter\nkey Esc\nkey y\n'));
+      const file = (await downloaded(page)).toString('latin1');
+      assert.match(file, /\r\nhandle {9}- ZER\r\n/);
+      assert.match(file, /\r\nreal name {6}- JON\r\n/);
+      assert.deepEqual(errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+
   test('the page in one file runs from a file:// address and saves', async () => {
     const commands = parseScript('key Enter\nkey Enter\ntype neon\nkey Enter\nkey Esc\nkey y\n');
     const expected = replay(commands, { date: DATE });
