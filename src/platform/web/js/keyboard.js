@@ -45,11 +45,28 @@ mergeInto(LibraryManager.library, {
     // The key last pressed on the keyboard's target: a delete it did not ask for is no
     // Backspace (some input methods send one of their own right after a composition ends).
     let lastKey = '';
+    // A typed character that never came as text (WebKit stops giving text to a target that
+    // kept its focus through the question before leaving), and a Shift+Insert that brought no
+    // paste (WebKit has no such key): the key's own text is taken as it is let go.
+    let untyped = '';
+    let unpasted = false;
+    const plain = (e) => !e.ctrlKey && !e.metaKey && (!e.altKey || e.getModifierState('AltGraph'));
     document.addEventListener('keydown', (e) => {
       if (e.target === keyboard) lastKey = e.key;
+      untyped = e.target === keyboard && !e.isComposing && e.keyCode !== 229 && [...e.key].length === 1 &&
+                plain(e) ? e.key : '';
+      unpasted = e.key === 'Insert' && e.shiftKey && !e.ctrlKey;
       if (e.target !== keyboard && e.key !== 'Unidentified' && page.keys) page.keys.hidden = true;
       // A key of the page's own (not one the input method composes with) comes after the word.
       if (!e.isComposing && e.keyCode !== 229) takeComposition();
+    }, true);
+    document.addEventListener('keyup', (e) => {
+      if (untyped && e.key === untyped && document.activeElement === keyboard) typeText(untyped);
+      if (unpasted && e.key === 'Insert' && navigator.clipboard && navigator.clipboard.readText) {
+        navigator.clipboard.readText().then(pasteText, () => {});
+      }
+      untyped = '';
+      unpasted = false;
     }, true);
     // Short labels keep the editor's nine keys on two rows of the narrowest phone; the names
     // stay theirs for those who cannot see them.
@@ -85,6 +102,7 @@ mergeInto(LibraryManager.library, {
       };
       reset();
       const take = (e) => {
+        untyped = '';
         const kind = e.inputType || '';
         if (kind.startsWith('insertFrom')) {
           pasteText(e.dataTransfer ? e.dataTransfer.getData('text/plain') : e.data);
@@ -117,6 +135,7 @@ mergeInto(LibraryManager.library, {
       });
       // The word shows where the answer's cursor stands as it grows (page.css).
       keyboard.addEventListener('compositionstart', () => {
+        untyped = '';
         Object.assign(composition, { on: true, text: '', taken: '' });
         keyboard.classList.add('composing');
       });
@@ -130,12 +149,21 @@ mergeInto(LibraryManager.library, {
       });
       keyboard.addEventListener('focus', reset);
       keyboard.addEventListener('blur', takeComposition);
+      // Back from a question of the browser's own, the target is seated afresh, so that an
+      // engine that lost track of it while the question stood gives it text again.
+      window.addEventListener('focus', () => {
+        if (document.activeElement === keyboard && !page.touch) {
+          keyboard.blur();
+          keyboard.focus({ preventScroll: true });
+        }
+      });
     }
     // The page hidden (another app, a phone that puts the tab away) may never come back.
     document.addEventListener('visibilitychange', () => { if (document.hidden) takeComposition(); });
     window.addEventListener('pagehide', takeComposition);
     // Ctrl+V, Shift+Insert, a menu's Paste: wherever the focus is, the text goes to the program.
     document.addEventListener('paste', (e) => {
+      unpasted = false;
       if (e.target === page.again || (e.target && e.target.closest && e.target.closest('a, button'))) return;
       e.preventDefault();
       takeComposition();
