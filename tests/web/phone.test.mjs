@@ -181,6 +181,20 @@ describe('a phone', { timeout: 5 * TIMEOUT }, () => {
           assert.ok(new Set(keys.map((k) => Math.round(k.top))).size <= 2, JSON.stringify(keys));
         }
         for (const key of keys) assert.ok(key.right <= width && key.bottom <= height, JSON.stringify(key));
+        if (width < height) {
+          // The system's keyboard up, taking 45 % of the screen, as interactive-widget asks:
+          // the page fits above it, the keys in sight and the field too.
+          await page.setViewportSize({ width, height: Math.round(height * 0.55) });
+          await page.waitForFunction((h) => innerHeight === h, Math.round(height * 0.55));
+          const small = await canvasBox(page);
+          const field = small.top + (31 / 200) * small.height;
+          assert.ok(field > 0 && field < Math.round(height * 0.55), JSON.stringify(small));
+          for (const key of await shownKeys(page)) {
+            assert.ok(key.bottom <= Math.round(height * 0.55) && key.top >= small.top + small.height - 1,
+                      JSON.stringify(key));
+          }
+          await page.setViewportSize({ width, height });
+        }
         const small = await page.evaluate(() => [...document.querySelectorAll('body *')]
           .filter((e) => e.checkVisibility() && [...e.childNodes].some((n) => n.nodeType === 3 && n.textContent.trim()))
           .filter((e) => parseFloat(getComputedStyle(e).fontSize) < 12).map((e) => e.id || e.tagName));

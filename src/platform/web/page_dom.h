@@ -91,10 +91,12 @@ int page_wants_recording();
 
 // ---- js/draft.js --------------------------------------------------------------------------
 
-// The session kept from before in the browser's storage, when there is one and the applicant
-// chooses to go on with it, as a script in memory that the caller frees; nullptr otherwise
-// (the kept one is then forgotten). Returns once the applicant has chosen.
-char* page_offer_draft();
+// The session kept from before in the browser's storage, when there is one, offered to the
+// applicant: the size of its script in UTF-8 with a terminating zero when they go on with it,
+// which page_draft_text then gives; 0 otherwise (the kept one is then forgotten). Returns once
+// the applicant has chosen.
+int page_offer_draft();
+void page_draft_text(char* text, int size);
 // Keeps the session so far as the draft, or with an empty text forgets it.
 void page_keep_draft(const char* script);
 

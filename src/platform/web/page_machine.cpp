@@ -115,8 +115,11 @@ void TakeDraft() {
   Page.restoring = false;
   Page.skippedTicks = 0;
   Page.draftKept = 0;
-  char* kept = page_offer_draft();
-  if (kept == nullptr) return;
+  const int size = page_offer_draft();
+  if (size <= 0) return;
+  std::string kept(static_cast<std::size_t>(size), '\0');
+  page_draft_text(kept.data(), size);
+  kept.resize(kept.size() - 1);
   // The browser keeps it until the program says there is nothing to lose.
   Page.draftKept = -1;
   if (platform::ReadScriptInput(kept, Page.restore)) {
@@ -125,7 +128,6 @@ void TakeDraft() {
     Page.restore.clear();
     platform::ReportError("quor-appgen: the answers kept in the browser cannot be read");
   }
-  std::free(kept);
 }
 
 // The next unit of a kept session, as the one unit of input of this wait.

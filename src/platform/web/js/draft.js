@@ -3,7 +3,7 @@
 // with them or start afresh. Only this browser on this device has them, and only until the
 // file is saved.
 mergeInto(LibraryManager.library, {
-  page_offer_draft__deps: ['malloc'],
+  page_offer_draft__deps: ['$QuorPage'],
   page_offer_draft: function () {
     const quorDraftKey = 'quor-appgen-draft';
     return Asyncify.handleAsync(async () => {
@@ -27,11 +27,15 @@ mergeInto(LibraryManager.library, {
         } catch (e) {}
         return 0;
       }
-      const size = lengthBytesUTF8(kept) + 1;
-      const text = _malloc(size);
-      stringToUTF8(kept, text, size);
-      return text;
+      QuorPage.draft = kept;
+      return lengthBytesUTF8(kept) + 1;
     });
+  },
+
+  page_draft_text__deps: ['$QuorPage'],
+  page_draft_text: function (text, size) {
+    stringToUTF8(QuorPage.draft || '', text, size);
+    QuorPage.draft = null;
   },
 
   page_keep_draft: function (scriptText) {
