@@ -112,6 +112,30 @@ describe('a word being composed', { timeout: 4 * TIMEOUT }, () => {
     }
   });
 
+  // The focus leaving, or the page being hidden, may be the last the page sees of a phone
+  // that puts the tab away: the word is in the answer by then.
+  test('is taken when the focus leaves and when the page is hidden', async () => {
+    const { context, page } = await openPage(browser, url, { query: { date: DATE } });
+    const cdp = await context.newCDPSession(page);
+    try {
+      await waitForWait(page);
+      await press(page, 'Enter');
+      await press(page, 'Enter');
+      await cdp.send('Input.imeSetComposition', { text: 'neo', selectionStart: 3, selectionEnd: 3 });
+      await act(page, () => page.evaluate(() => document.getElementById('keyboard').blur()));
+      assert.equal((await saidLines(page)).at(-2), 'HANDLE: NEO');
+      await page.evaluate(() => document.getElementById('keyboard').focus());
+      await cdp.send('Input.imeSetComposition', { text: 'n', selectionStart: 1, selectionEnd: 1 });
+      await act(page, () => page.evaluate(() => {
+        Object.defineProperty(document, 'hidden', { value: true, configurable: true });
+        document.dispatchEvent(new Event('visibilitychange'));
+      }));
+      assert.equal((await saidLines(page)).at(-2), 'HANDLE: NEON');
+    } finally {
+      await context.close();
+    }
+  });
+
   // Chromium with some input methods deletes once more right after a composition ends, with no
   // key pressed for it: that is no Backspace. After a phone keyboard's own key it is.
   test('a delete is a Backspace only after a Backspace or a phone keyboard\'s key', async () => {

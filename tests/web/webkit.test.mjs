@@ -197,6 +197,8 @@ describe('WebKit', { timeout: 6 * TIMEOUT }, () => {
       await waitForWait(driver);
       const words = await evaluate(driver, () => [...document.getElementById('said').children].map((p) => p.textContent));
       assert.equal(words.at(-2), 'HANDLE: ACB');
+      // The answers it keeps are no other test's.
+      await evaluate(driver, () => localStorage.clear());
     } finally {
       await driver.quit();
     }
