@@ -2,7 +2,7 @@
 // the machine sleeps, a frame that changes when the test says so, and events that come when the
 // test has them come. The program's side is the real one: its key test, key read and mouse read,
 // its retrace waits and pauses.
-#include "platform/common/pacing.h"
+#include "platform/pacing/pacing.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,9 @@
 #include <optional>
 #include <vector>
 
-#include "platform/common/pc.h"
+#include "platform/pc/pc.h"
 #include "platform/platform.h"
+#include "platform/session/session.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ class Pacing : public ::testing::Test {
     Fake.now = 5 * kSecond;
     Fake.takesInput = true;
     platform::StartPc(true, nullptr, false);
+    platform::StartSession();
     platform::DriverReset(platform::Pc.mouse);
     platform::StartPacing(Fake.now, kSecond);
   }

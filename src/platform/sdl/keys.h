@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "platform/common/keyboard_buffer.h"
+#include "platform/pc/keyboard_buffer.h"
 
 namespace sdl {
 

@@ -1,10 +1,11 @@
 // What the desktop sends the window: keys into the BIOS keyboard buffer, the pointer and its
 // buttons into the mouse driver, and the window's own changes.
-#include "platform/common/code_page_437.h"
-#include "platform/common/pc.h"
+#include "platform/formats/code_page_437.h"
+#include "platform/pc/pc.h"
 #include "platform/posix/stop_signals.h"
 #include "platform/sdl/keys.h"
 #include "platform/sdl/window.h"
+#include "platform/session/session.h"
 
 namespace sdl {
 

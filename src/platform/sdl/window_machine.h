@@ -25,9 +25,6 @@ bool OpenWindowMachine(std::string& error, const WindowIcon* icon);
 // How the picture is enlarged to the window's size; sharp unless this says otherwise.
 void SetScaling(Scaling scaling);
 
-// The date the program reads from now on, in place of today's.
-void FixDate(const platform::Date& date);
-
 // Closes the window if the program has not, and gives the terminal back with its own
 // attribute. False when that last write to standard output failed.
 bool CloseWindowMachine();

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/common/indexed_png.h"
-#include "platform/common/pc.h"
+#include "platform/formats/indexed_png.h"
+#include "platform/pc/pc.h"
 #include "platform/platform.h"
 #include "platform/sdl/window.h"
 
