@@ -127,8 +127,9 @@ build)
   # A builder's umask must not reach the package's modes.
   (umask 077 && "$source_dir/scripts/package" "$work" >/dev/null)
   deb=$(package_file)
+  debian_version=$(changelog_version "$source_dir/debian/changelog")
   expect_equal "package file" "$(basename "$deb")" \
-    "quor-appgen_$(changelog_version "$source_dir/debian/changelog")_$(dpkg --print-architecture).deb"
+    "quor-appgen_${debian_version}_$(dpkg --print-architecture).deb"
   rm -rf "$root"
   dpkg-deb -x "$deb" "$root"
   ;;
@@ -140,7 +141,8 @@ reproducible)
   second=$work/elsewhere/a-second-clone
   rm -rf "$work/elsewhere"
   mkdir -p "$work/elsewhere"
-  if [ "$(git -C "$source_dir" rev-parse --show-toplevel 2>/dev/null)" = "$source_dir" ]; then
+  if [ "$(git -C "$source_dir" rev-parse --show-toplevel 2>/dev/null)" = \
+    "$(cd "$source_dir" && pwd -P)" ]; then
     git clone --quiet "$source_dir" "$second"
     git -C "$source_dir" diff HEAD --binary | (cd "$second" && git apply --allow-empty)
   else
