@@ -38,10 +38,13 @@ TEST_F(Files, TheFileAppearsUnderItsNameOnlyWhenClosed) {
   const platform::FileHandle file = platform::FileCreate("CODER.app");
   ASSERT_NE(file, platform::kNoFile);
   ASSERT_TRUE(platform::FileWrite(file, "LINE 1\r\n", 8));
-  // Meanwhile only a hidden temporary exists, beside where the file goes.
+  // Meanwhile nothing has a name where the file system makes unnamed files, and only a hidden
+  // temporary beside where the file goes elsewhere.
   const std::vector<std::string> during = Names();
-  ASSERT_EQ(during.size(), 1u);
-  EXPECT_EQ(during[0].rfind(".CODER.app.", 0), 0u) << during[0];
+  ASSERT_LE(during.size(), 1u);
+  if (!during.empty()) {
+    EXPECT_EQ(during[0].rfind(".CODER.app.", 0), 0u) << during[0];
+  }
 
   ASSERT_TRUE(platform::FileClose(file));
   EXPECT_EQ(Names(), std::vector<std::string>{"CODER.app"});
