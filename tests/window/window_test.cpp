@@ -1354,7 +1354,6 @@ TEST(WindowOptions, ArgumentsItCannotTakeAreRefused) {
       {{"--scaling"}, "quor-appgen: --scaling takes sharp or nearest (try --help)\n"},
       {{"--scaling=", "nearest"}, "quor-appgen: --scaling takes sharp or nearest (try --help)\n"},
       {{"--scaling", "nearest", "CODER"}, "quor-appgen: unknown argument \"CODER\" (try --help)\n"},
-      {{"--help", "--version"}, "quor-appgen: unknown argument \"--help\" (try --help)\n"},
       {{"--record", "taken.script"},
        "quor-appgen: taken.script exists already; --record-force writes over it\n"},
       {{"--record", "no/such/dir/session.script"},

@@ -22,7 +22,6 @@ void StartPc(bool mouseInstalled, std::FILE* terminal, bool colour, bool utf8) {
   Pc.screen = {};
   Pc.paste = {};
   ResetInputQueue(Pc.input);
-  ResetRecorder(Pc.recorder);
 }
 
 namespace {

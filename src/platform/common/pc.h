@@ -74,7 +74,9 @@ extern EmulatedPc Pc;
 // As at power-on: the text mode, Screen and palette zero, the keyboard buffer empty, the mouse
 // driver hidden at (0, 0) (or not installed), no request counted, the console writing to the
 // terminal (nullptr: nowhere but where the machine keeps it).
-// Until the program says what a close means, a close is kept for when it does.
+// Until the program says what a close means, a close is kept for when it does. A recording
+// is left as it is: a window's starts before the window opens, so that a file that cannot
+// take its first line stops the program before anything is shown.
 void StartPc(bool mouseInstalled, std::FILE* terminal, bool colour, bool utf8 = true);
 
 // The applicant closes the window (or the tab): the keys the close stands for now go into the

@@ -54,6 +54,7 @@ bool ConsoleFaulted() {
 void StartMachine(const MachineOptions& options) {
   Machine.options = options;
   platform::StartPc(options.mouseInstalled, options.console, options.consoleColour);
+  platform::ResetRecorder(platform::Pc.recorder);
   Machine.consoleText.clear();
   Machine.reported.clear();
   Machine.startTime = std::time(nullptr);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/platform.h"
 #include "platform/sdl/sharp_scaler.h"
@@ -27,6 +28,14 @@ void SetScaling(Scaling scaling);
 
 // The date the program reads from now on, in place of today's.
 void FixDate(const platform::Date& date);
+
+// A recording that stopped: from now on the window's title says so, with the reason, until the
+// program ends.
+void ShowRecordingStopped(const std::string& reason);
+
+// Whether F12 may write a picture under this name (quor-appgen-N.png), in whichever directory
+// it goes to.
+bool IsScreenshotName(std::string_view name);
 
 // Closes the window if the program has not, and gives the terminal back with its own
 // attribute. False when that last write to standard output failed.

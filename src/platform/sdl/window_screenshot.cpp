@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "platform/common/indexed_png.h"
 #include "platform/common/pc.h"
 #include "platform/platform.h"
 #include "platform/sdl/window.h"
+#include "platform/sdl/window_machine.h"
 
 namespace sdl {
 
@@ -74,6 +76,24 @@ bool WriteShot(int fd, std::string& error) {
 
 }  // namespace
 
+bool IsScreenshotName(std::string_view name) {
+  constexpr std::string_view kStart = "quor-appgen-";
+  constexpr std::string_view kEnd = ".png";
+  if (name.size() <= kStart.size() + kEnd.size() || name.substr(0, kStart.size()) != kStart ||
+      name.substr(name.size() - kEnd.size()) != kEnd) {
+    return false;
+  }
+  const std::string_view digits =
+      name.substr(kStart.size(), name.size() - kStart.size() - kEnd.size());
+  if (digits.size() > 6 || digits[0] == '0') return false;
+  int n = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + (c - '0');
+  }
+  return n <= kMostShots;
+}
+
 void ShowTitleNote(const std::string& note) {
   if (Window.window == nullptr) return;
   StopTitleTimer();
@@ -101,8 +121,7 @@ void TakeScreenshot() {
   const int fd = CreateShotFile(name, path, directory, error);
   if (fd >= 0) {
     if (WriteShot(fd, error)) {
-      const std::string full =
-          directory.back() == '/' ? directory + name : directory + "/" + name;
+      const std::string full = directory.back() == '/' ? directory + name : directory + "/" + name;
       SayOnStandardError("quor-appgen: screenshot " + full);
       ShowTitleNote("screenshot " + name);
       Log("screenshot");
