@@ -221,9 +221,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   // Before any file is opened, none of which may take a standard descriptor's number.
-  if (!platform::OccupyClosedStandardDescriptors()) {
-    platform::ReportError("quor-appgen: a standard descriptor is closed and /dev/null cannot be "
-                          "opened in its place");
+  if (!platform::OccupyClosedStandardDescriptors(false)) {
+    platform::ReportError(
+        "quor-appgen: a standard descriptor is closed and /dev/null cannot be "
+        "opened in its place");
     return 2;
   }
   sdl::SetScaling(arguments.scaling);
@@ -251,9 +252,9 @@ int main(int argc, char** argv) {
     sdl::FixDate(date);
     platform::StartRecording(platform::RecordFileSink(record), date, ReplayHint(arguments.record));
     if (record.failed) {
-      platform::ReportError(("quor-appgen: cannot record into " + record.name + ": " +
-                             std::strerror(record.error))
-                                .c_str());
+      platform::ReportError(
+          ("quor-appgen: cannot record into " + record.name + ": " + std::strerror(record.error))
+              .c_str());
       platform::CloseRecordFile(record, false);
       return 2;
     }

@@ -268,9 +268,11 @@ struct ChildResult {
   std::string errors;
 };
 
-// argv[0] is the program's path. Runs in directory, ends it with SIGKILL after timeout.
+// argv[0] is the program's path. Runs in directory, with the environment variables named in
+// `unset` taken out, and ends it with SIGKILL after timeout.
 inline ChildResult RunChild(const std::vector<std::string>& argv, const std::string& directory,
-                            Output output, std::chrono::seconds timeout) {
+                            Output output, std::chrono::seconds timeout,
+                            const std::vector<std::string>& unset = {}) {
   // Kept outside the directory, whose every file a test may want to account for.
   std::FILE* outFile = std::tmpfile();
   std::FILE* errFile = std::tmpfile();
@@ -298,7 +300,7 @@ inline ChildResult RunChild(const std::vector<std::string>& argv, const std::str
       break;
   }
   const double start = Now();
-  Process process = Start(argv, directory, {}, {}, redirect);
+  Process process = Start(argv, directory, {}, unset, redirect);
   if (goneReader[1] >= 0) close(goneReader[1]);
   ChildResult result;
   if (process.pid <= 0) {
