@@ -116,6 +116,7 @@ struct Redirect {
   int stdoutFd = -1;          // used instead of stdoutPath when not -1
   int stderrFd = -1;          // used instead of stderrPath when not -1
   bool stdoutClosed = false;  // descriptor 1 not open at all
+  bool stderrClosed = false;  // descriptor 2 not open at all
 };
 
 // Starts argv[0] in `directory` (the current one when empty) with the environment changed by
@@ -142,7 +143,9 @@ inline Process Start(const std::vector<std::string>& argv, const std::filesystem
   const int out = redirect.stdoutClosed
                       ? -1
                       : descriptor("output", redirect.stdoutFd, redirect.stdoutPath, writing);
-  const int err = descriptor("error", redirect.stderrFd, redirect.stderrPath, writing);
+  const int err = redirect.stderrClosed
+                      ? -1
+                      : descriptor("error", redirect.stderrFd, redirect.stderrPath, writing);
   Process process;
   // A stream left closed by mistake is a fault of its own to the program (a closed standard
   // output above all), so the test would exercise something it did not mean to: no child.
@@ -169,13 +172,17 @@ inline Process Start(const std::vector<std::string>& argv, const std::filesystem
     } else {
       moveTo(out, 1);
     }
-    moveTo(err, 2);
+    if (err < 0) {
+      close(2);
+    } else {
+      moveTo(err, 2);
+    }
     if (!where.empty() && chdir(where.c_str()) != 0) _exit(126);
     Exec(argv, env);
   }
   close(in);
   if (out >= 0) close(out);
-  close(err);
+  if (err >= 0) close(err);
   return process;
 }
 
