@@ -33,6 +33,7 @@ constexpr std::string_view kHelp =
     "  --no-mouse         run with no mouse driver installed\n"
     "  --screen-text FILE write to FILE what the program says at each screen, for those who\n"
     "                     cannot see it: its words and the keys it takes, whenever they change\n"
+    "                     (FILE may not be the script)\n"
     "  -h, --help         show this and exit\n"
     "  --version          show the version and exit\n"
     "\n"
@@ -144,23 +145,23 @@ bool ReadScript(const char* path, std::string& text, struct stat& status, std::s
     error = std::strerror(errno);
     return false;
   }
-  bool read = fstat(fd, &status) == 0;
-  if (read && S_ISDIR(status.st_mode)) errno = EISDIR, read = false;
-  if (read && S_ISREG(status.st_mode)) text.reserve(static_cast<std::size_t>(status.st_size));
+  int failure = fstat(fd, &status) != 0 ? errno : S_ISDIR(status.st_mode) ? EISDIR : 0;
+  if (failure == 0 && S_ISREG(status.st_mode)) {
+    text.reserve(static_cast<std::size_t>(status.st_size));
+  }
   char chunk[65536];
-  while (read) {
-    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+  while (failure == 0) {
+    const ssize_t got = read(fd, chunk, sizeof chunk);
     if (got == 0) break;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      read = false;
-    } else {
+    if (got > 0) {
       text.append(chunk, static_cast<std::size_t>(got));
+    } else if (errno != EINTR) {
+      failure = errno;
     }
   }
-  if (!read) error = std::strerror(errno);
   close(fd);
-  return read;
+  if (failure != 0) error = std::strerror(failure);
+  return failure == 0;
 }
 
 // Where the screen text goes, and the first failure to write there.
@@ -169,7 +170,7 @@ struct ScreenTextFile {
   int error = 0;
 };
 
-// Everything but the summary line's and the help's exit statuses.
+// The run the arguments ask for, once they have been read.
 int Run(const Arguments& given, headless::Program program, std::FILE* out, std::FILE* errors) {
   Arguments arguments = given;
   std::string script;
