@@ -66,17 +66,17 @@ std::string Claim(RecordFile& file) {
   // Opened without waiting for a FIFO's reader; the writes wait as any others do.
   const int flags = fcntl(file.fd, F_GETFL);
   if (flags >= 0) fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK);
-  // The banner and the program's messages would go into the script between its lines.
   if (S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode)) {
+    // The banner and the program's messages would go into the script between its lines.
     if (SameFile(status, STDOUT_FILENO)) return "it is where the program's standard output goes";
     if (SameFile(status, STDERR_FILENO)) return "it is where the program's standard error goes";
-  }
-  if (S_ISREG(status.st_mode)) {
-    // Two sessions written over each other would make one script of neither.
+    // Two sessions written over each other, or into one pipe, would make one script of neither.
     if (flock(file.fd, LOCK_EX | LOCK_NB) != 0) {
       return errno == EWOULDBLOCK ? "another program records into it" : std::strerror(errno);
     }
-    // A pipe or a terminal cannot go back over what it was given.
+  }
+  // A pipe or a terminal cannot go back over what it was given.
+  if (S_ISREG(status.st_mode)) {
     file.rewrites = true;
     file.end = static_cast<std::size_t>(status.st_size);
   }

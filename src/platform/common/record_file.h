@@ -26,8 +26,8 @@ struct RecordFile {
 // written over, and opening one never waits for a reader. False, with the reason in `error`,
 // when the file exists and replace is not given (said only of a file that could be written),
 // or it is a directory or a disk, no program reads from the FIFO, it is this program's own
-// standard output or error, another program records into it already (the file stays locked
-// while this one does), or it cannot be opened.
+// standard output or error, another program records into it already (a file or a FIFO stays
+// locked while this one does), or it cannot be opened.
 bool OpenRecordFile(RecordFile& file, const std::string& name, bool replace, std::string& error);
 // Writes at an offset and cuts off whatever lay beyond; a pipe or a terminal, which cannot go
 // back, gets each line once it is whole. After a failed write a regular file is cut back to
