@@ -1041,14 +1041,18 @@ TEST_F(WindowTest, TheWindowIsShownWhenTheWindowManagerLosesTheFirstRequest) {
 // Typed text comes through the one conversion the page uses too: a letter with a mark that the
 // row does not take goes in as its plain letter.
 TEST_F(WindowTest, MarkedLettersAreTypedAsTheirPlainLetters) {
+  // A layout with the marked letters on keys of their own: xdotool types a character the
+  // layout lacks on a key it maps for the moment, and a program slow to look the key up (under
+  // the sanitizers, on a loaded machine) finds the mapping gone again.
+  ASSERT_EQ(RunCommand({"setxkbmap", "-layout", "de"}, env_), 0) << "setxkbmap is needed";
   StartProgram();
   ASSERT_FALSE(HasFatalFailure());
   Perform({OntoThePicture(), Idle(), Key("Return", "Enter"), Idle(), Key("Return", "Enter"), Idle(),
-           Type("J\u00E9r\u00F4me M\u00FCller"), Idle(), Key("Return", "Enter"), Idle(),
+           Type("J\u00FCrgen M\u00F6\u00DFner"), Idle(), Key("Return", "Enter"), Idle(),
            Key("Escape", "Esc"), Idle(), Key("y", "y"), Idle(), Key("Return", "Enter")});
   ASSERT_FALSE(HasFatalFailure());
   ExpectEndedByItself();
-  EXPECT_NE(ReadWholeFile(windowDir_ / "ARTIST.app").find("handle         - JEROME MULLER\r\n"),
+  EXPECT_NE(ReadWholeFile(windowDir_ / "ARTIST.app").find("handle         - JURGEN MOSSNER\r\n"),
             std::string::npos);
 }
 
