@@ -15,9 +15,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/common/code_page_437.h"
-#include "platform/common/keyboard_buffer.h"
+#include "platform/formats/code_page_437.h"
 #include "platform/headless/replay.h"
+#include "platform/pc/keyboard_buffer.h"
 #include "platform/platform.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "application_check.h"
 #include "platform/headless/headless_machine.h"
 #include "platform/headless/replay.h"
-#include "replay_tool.h"
+#include "platform/headless/replay_tool.h"
 #include "support/child_process.h"
 #include "support/file_text.h"
 #include "support/scratch_directory.h"

@@ -9,7 +9,7 @@
 
 #include "icon/icon_cuts.h"
 #include "icon/title_screen.h"
-#include "icon/window_icon.h"
+#include "platform/sdl/window_icon.h"
 #include "support/png_image.h"
 
 namespace {
@@ -124,10 +124,10 @@ TEST_F(Icons, NoSquareCutsALetterAndTheSmallestHoldsTheWholeWord) {
 TEST(WindowIcon, IsTheDesktopIconOfSixtyFourPixels) {
   Rgba desktop;
   ASSERT_TRUE(ReadRgba(IconPath(64), desktop));
-  ASSERT_EQ(icon::kWindowIconSize, 64);
+  ASSERT_EQ(sdl::kWindowIconSize, 64);
   ASSERT_EQ(desktop.width, 64);
   ASSERT_EQ(desktop.height, 64);
-  EXPECT_EQ(std::memcmp(desktop.bytes.data(), icon::kWindowIconRgba, desktop.bytes.size()), 0);
+  EXPECT_EQ(std::memcmp(desktop.bytes.data(), sdl::kWindowIconRgba, desktop.bytes.size()), 0);
 }
 
 }  // namespace

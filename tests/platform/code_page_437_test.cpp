@@ -1,6 +1,6 @@
 // The PC's character bytes as a terminal shows them, and typed text back to those bytes, which
 // every machine with a desktop keyboard types through.
-#include "platform/common/code_page_437.h"
+#include "platform/formats/code_page_437.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>

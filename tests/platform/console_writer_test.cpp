@@ -1,4 +1,4 @@
-#include "platform/common/console_writer.h"
+#include "platform/pc/console_writer.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/common/terminal_write.h"
+#include "platform/pc/terminal_write.h"
 
 namespace {
 

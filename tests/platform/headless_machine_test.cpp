@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/common/date.h"
+#include "platform/formats/date.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/common/keyboard_buffer.h"
+#include "platform/pc/keyboard_buffer.h"
 
 #include <gtest/gtest.h>
 

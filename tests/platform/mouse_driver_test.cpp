@@ -1,11 +1,11 @@
-#include "platform/common/mouse_driver.h"
+#include "platform/pc/mouse_driver.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-#include "platform/common/display_adapter.h"
+#include "platform/pc/display_adapter.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // the machine sleeps, a frame that changes when the test says so, and events that come when the
 // test has them come. The program's side is the real one: its key test, key read and mouse read,
 // its retrace waits and pauses.
-#include "platform/common/pacing.h"
+#include "platform/pacing/pacing.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,9 @@
 #include <optional>
 #include <vector>
 
-#include "platform/common/pc.h"
+#include "platform/pc/pc.h"
 #include "platform/platform.h"
+#include "platform/session/session.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ class Pacing : public ::testing::Test {
     Fake.now = 5 * kSecond;
     Fake.takesInput = true;
     platform::StartPc(true, nullptr, false);
+    platform::StartSession();
     platform::DriverReset(platform::Pc.mouse);
     platform::StartPacing(Fake.now, kSecond);
   }
@@ -94,7 +96,7 @@ TEST_F(Pacing, AFrameTooSoonForItsRetraceEndsTheSleepAtTheNextRetrace) {
   EXPECT_EQ(Fake.sleeps[1].until, platform::kNoDeadline);
 }
 
-// Input the device handed over together is taken one piece a wait (platform/common/
+// Input the device handed over together is taken one piece a wait (platform/session/
 // input_queue.h): a wait with a piece still queued does not sleep on it.
 TEST_F(Pacing, InputStillQueuedIsTakenAtTheNextWaitWithoutASleep) {
   Fake.event = {{Fake.now + kSecond, [] {

@@ -1,6 +1,6 @@
 // The 70 Hz grid both the window and the page lay on their own clocks, counted here in
 // nanoseconds as the window counts it.
-#include "platform/common/retrace_clock.h"
+#include "platform/pc/retrace_clock.h"
 
 #include <gtest/gtest.h>
 

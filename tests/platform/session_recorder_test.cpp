@@ -1,4 +1,4 @@
-#include "platform/common/session_recorder.h"
+#include "platform/session/session_recorder.h"
 
 #include <gtest/gtest.h>
 

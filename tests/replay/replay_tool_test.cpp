@@ -1,4 +1,4 @@
-#include "replay_tool.h"
+#include "platform/headless/replay_tool.h"
 
 #include <gtest/gtest.h>
 

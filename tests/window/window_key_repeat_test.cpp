@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "application_check.h"
-#include "platform/common/date.h"
+#include "platform/formats/date.h"
 #include "support/file_text.h"
 #include "support/sanitizer.h"
 #include "support/scratch_directory.h"

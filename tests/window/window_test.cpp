@@ -313,6 +313,20 @@ class WindowTest : public XSessionTest {
     ADD_FAILURE() << "the window does not show " << shotName << ": " << differences;
   }
 
+  // A character at a time, each once the program has taken the one before and waits again, as
+  // the replay's type line brings them: no pace to keep, which a loaded machine could miss.
+  void TypeText(const std::string& utf8) {
+    for (std::size_t i = 0; i < utf8.size();) {
+      std::size_t length = 1;
+      while (i + length < utf8.size() && (utf8[i + length] & 0xC0) == 0x80) ++length;
+      const std::size_t before = frames_.Count();
+      ASSERT_EQ(RunCommand({QUOR_X_HELPER, "type", utf8.substr(i, length)}, env_), 0);
+      ASSERT_TRUE(frames_.WaitIdleAfter(before))
+          << "the program did not take " << utf8.substr(i, length) << " and wait again";
+      i += length;
+    }
+  }
+
   void Perform(const std::vector<Action>& actions, const Rect& picture = {0, 0, 960, 720}) {
     for (const Action& a : actions) {
       if (a.kind != Action::kShot && a.kind != Action::kIdle) inputSent_ = frames_.Count();
@@ -321,7 +335,7 @@ class WindowTest : public XSessionTest {
           Xdo({"key", a.xdotool});
           break;
         case Action::kType:
-          Xdo({"type", "--delay", "30", a.xdotool});
+          TypeText(a.xdotool);
           break;
         case Action::kPointer: {
           int rx = 0, ry = 0;
@@ -1041,18 +1055,14 @@ TEST_F(WindowTest, TheWindowIsShownWhenTheWindowManagerLosesTheFirstRequest) {
 // Typed text comes through the one conversion the page uses too: a letter with a mark that the
 // row does not take goes in as its plain letter.
 TEST_F(WindowTest, MarkedLettersAreTypedAsTheirPlainLetters) {
-  // A layout with the marked letters on keys of their own: xdotool types a character the
-  // layout lacks on a key it maps for the moment, and a program slow to look the key up (under
-  // the sanitizers, on a loaded machine) finds the mapping gone again.
-  ASSERT_EQ(RunCommand({"setxkbmap", "-layout", "de"}, env_), 0) << "setxkbmap is needed";
   StartProgram();
   ASSERT_FALSE(HasFatalFailure());
   Perform({OntoThePicture(), Idle(), Key("Return", "Enter"), Idle(), Key("Return", "Enter"), Idle(),
-           Type("J\u00FCrgen M\u00F6\u00DFner"), Idle(), Key("Return", "Enter"), Idle(),
+           Type("J\u00E9r\u00F4me M\u00FCller"), Idle(), Key("Return", "Enter"), Idle(),
            Key("Escape", "Esc"), Idle(), Key("y", "y"), Idle(), Key("Return", "Enter")});
   ASSERT_FALSE(HasFatalFailure());
   ExpectEndedByItself();
-  EXPECT_NE(ReadWholeFile(windowDir_ / "ARTIST.app").find("handle         - JURGEN MOSSNER\r\n"),
+  EXPECT_NE(ReadWholeFile(windowDir_ / "ARTIST.app").find("handle         - JEROME MULLER\r\n"),
             std::string::npos);
 }
 
@@ -1079,6 +1089,43 @@ TEST_F(WindowTest, CtrlVAndShiftInsertPasteIntoTheOpenEditor) {
   EXPECT_NE(file.find("handle         - ZERO KOOL OF THE MIGHTY QUOR CREW\r\n"), std::string::npos)
       << file;
   EXPECT_NE(file.find("real name      - JORG SMITH\r\n"), std::string::npos) << file;
+}
+
+// On a layout without Latin letters Ctrl+V is the key at V's place, as in the desktop's other
+// programs; the rest is typed as on any layout.
+TEST_F(WindowTest, CtrlVPastesOnALayoutWithoutLatinLetters) {
+  if (FindProgram("setxkbmap").empty()) GTEST_SKIP() << "setxkbmap is not installed";
+  ASSERT_EQ(RunCommand({"setxkbmap", "-layout", "ru"}, env_), 0);
+  StartProgram();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(RunCommand({QUOR_X_HELPER, "clipboard", "neon"}, env_), 0);
+  Perform({OntoThePicture(), Idle(), Key("Return", "Enter"), Idle(), Key("Return", "Enter"), Idle(),
+           Key("ctrl+Cyrillic_em", "Enter"), Idle(), Key("Return", "Enter"), Idle(),
+           Key("Escape", "Esc"), Idle(), Type("y"), Key("Return", "Enter")});
+  ASSERT_FALSE(HasFatalFailure());
+  ExpectEndedByItself();
+  const std::string file = ReadWholeFile(windowDir_ / "ARTIST.app");
+  EXPECT_NE(file.find("handle         - NEON\r\n"), std::string::npos) << file;
+}
+
+// The middle button pastes the desktop's selection into the open editor, as the browsers do on
+// the page.
+TEST_F(WindowTest, TheMiddleButtonPastesTheSelectionIntoTheOpenEditor) {
+  StartProgram();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(RunCommand({QUOR_X_HELPER, "primary", "zero kool"}, env_), 0);
+  Perform(
+      {OntoThePicture(), Idle(), Key("Return", "Enter"), Idle(), Key("Return", "Enter"), Idle()});
+  ASSERT_FALSE(HasFatalFailure());
+  const std::size_t before = frames_.Count();
+  Xdo({"click", "2"});
+  ASSERT_TRUE(frames_.WaitIdleAfter(before));
+  Perform({Key("Return", "Enter"), Idle(), Key("Escape", "Esc"), Idle(), Key("y", "y"), Idle(),
+           Key("Return", "Enter")});
+  ASSERT_FALSE(HasFatalFailure());
+  ExpectEndedByItself();
+  const std::string file = ReadWholeFile(windowDir_ / "ARTIST.app");
+  EXPECT_NE(file.find("handle         - ZERO KOOL\r\n"), std::string::npos) << file;
 }
 
 // The program's own pointer moves (function 4) never move the desktop's pointer, and while the
@@ -1225,10 +1272,13 @@ TEST_F(WindowTest, AClosedStandardOutputTakesTheBannerNowhere) {
 // the saved line cannot go into it or into the X connection. When its reader goes away the
 // session goes on without it, the title says so to its end, and the run ends with status 1.
 TEST_F(WindowTest, ClosedStandardStreamsLeaveTheRecordingItsOwnAndAStoppedOneIsSaid) {
+  // Key by key, as typing text waits on the frame log, which goes to standard error.
   const std::vector<Action> actions = {
-      OntoThePicture(),       Shot("menu"),        Key("Return", "Enter"), Shot("general-page"),
-      Key("Return", "Enter"), Type("neon"),        Key("Return", "Enter"), Shot("handle-kept"),
-      Key("Escape", "Esc"),   Shot("save-prompt"), Key("y", "y"),          Shot("instructions"),
+      OntoThePicture(),       Shot("menu"),           Key("Return", "Enter"),
+      Shot("general-page"),   Key("Return", "Enter"), Key("n", "n"),
+      Key("e", "e"),          Key("o", "o"),          Key("n", "n"),
+      Key("Return", "Enter"), Shot("handle-kept"),    Key("Escape", "Esc"),
+      Shot("save-prompt"),    Key("y", "y"),          Shot("instructions"),
       Key("Return", "Enter"),
   };
   RunReplay(actions);
@@ -1241,7 +1291,7 @@ TEST_F(WindowTest, ClosedStandardStreamsLeaveTheRecordingItsOwnAndAStoppedOneIsS
   arguments_ = {"--record", "session.script"};
   StartProgram({}, -1, "", true, true);
   ASSERT_FALSE(HasFatalFailure());
-  Perform({actions.begin(), actions.begin() + 8});
+  Perform({actions.begin(), actions.begin() + 11});
   ASSERT_FALSE(HasFatalFailure());
   std::string script;
   char chunk[4096];
@@ -1250,12 +1300,12 @@ TEST_F(WindowTest, ClosedStandardStreamsLeaveTheRecordingItsOwnAndAStoppedOneIsS
   }
   close(reader);
   // The next line the program writes finds no reader.
-  Perform({actions.begin() + 8, actions.begin() + 12});
+  Perform({actions.begin() + 11, actions.begin() + 15});
   ASSERT_FALSE(HasFatalFailure());
   const std::string saved = fs::canonical(windowDir_ / "ARTIST.app").string();
   EXPECT_EQ(WindowTitle(),
             std::string(kTitle) + " - saved " + saved + " - recording stopped: Broken pipe");
-  Perform({actions.begin() + 12, actions.end()});
+  Perform({actions.begin() + 15, actions.end()});
   const int status = ProgramStatus();
   ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
   EXPECT_EQ(WEXITSTATUS(status), 1);
@@ -1264,7 +1314,6 @@ TEST_F(WindowTest, ClosedStandardStreamsLeaveTheRecordingItsOwnAndAStoppedOneIsS
   // What the FIFO gave is the session up to the line still open then, and nothing else: every
   // line is the replay tool's, and the run is cut off where the line would have come.
   EXPECT_EQ(script.rfind("date " + Today() + "\n# recorded by quor-appgen ", 0), 0u) << script;
-  EXPECT_NE(script.find("\ntype neon\n"), std::string::npos) << script;
   EXPECT_EQ(ReplayScriptText(script), 3) << ReadWholeFile(replayDir_ / "stderr");
   const std::string replayErrors = ReadWholeFile(replayDir_ / "stderr");
   EXPECT_TRUE(replayErrors.ends_with(" left=0\n")) << replayErrors;

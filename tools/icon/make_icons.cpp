@@ -6,7 +6,7 @@
 //
 // writes ICON_DIR/SIZExSIZE/apps/NAME.png for every SIZE (the hicolor theme's layout), each cut
 // as icon_cuts.h says, as RGBA PNGs, and WINDOW_ICON.cpp, a C++ source holding the 64x64 icon as
-// RGBA bytes for the window (window_icon.h declares them).
+// RGBA bytes for the window (platform/sdl/window_icon.h declares them).
 #include <png.h>
 
 #include <cerrno>
@@ -95,9 +95,9 @@ bool CutFits(const icon::IconCut& cut) {
 bool WriteSource(const std::string& path, const Image& icon, std::string& error) {
   std::string text =
       "// Made by quor-make-icons from the title screen at build time; not to be edited.\n"
-      "#include \"icon/window_icon.h\"\n"
+      "#include \"platform/sdl/window_icon.h\"\n"
       "\n"
-      "namespace icon {\n"
+      "namespace sdl {\n"
       "\n"
       "const int kWindowIconSize = " +
       std::to_string(icon.width) +
@@ -108,7 +108,7 @@ bool WriteSource(const std::string& path, const Image& icon, std::string& error)
     text += " " + std::to_string(icon.rgba[i]) + ",";
     if (i % 16 == 15) text += "\n";
   }
-  text += "};\n\n}  // namespace icon\n";
+  text += "};\n\n}  // namespace sdl\n";
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file << text;
   file.close();

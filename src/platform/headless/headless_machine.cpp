@@ -4,12 +4,13 @@
 #include <ctime>
 #include <utility>
 
-#include "platform/common/date.h"
-#include "platform/common/native_files.h"
-#include "platform/common/pc.h"
-#include "platform/common/retrace_clock.h"
-#include "platform/common/terminal_write.h"
+#include "platform/formats/date.h"
 #include "platform/headless/native_file_faults.h"
+#include "platform/pc/pc.h"
+#include "platform/pc/retrace_clock.h"
+#include "platform/pc/terminal_write.h"
+#include "platform/posix/native_files.h"
+#include "platform/session/session.h"
 
 namespace headless {
 
@@ -54,7 +55,8 @@ bool ConsoleFaulted() {
 void StartMachine(const MachineOptions& options) {
   Machine.options = options;
   platform::StartPc(options.mouseInstalled, options.console, options.consoleColour);
-  platform::ResetRecorder(platform::Pc.recorder);
+  platform::StartSession();
+  platform::ResetRecorder(platform::Session.recorder);
   Machine.consoleText.clear();
   Machine.reported.clear();
   Machine.startTime = std::time(nullptr);
@@ -82,10 +84,6 @@ void MovePointer(int x, int y) {
 
 void SetButton(int button, bool down) {
   platform::DriverSetButton(Pc.mouse, button, down);
-}
-
-void MovePointerAway() {
-  platform::DriverMoveAway(Pc.mouse);
 }
 
 void Paste(std::string_view utf8) {
@@ -205,7 +203,7 @@ void MachineTakeEvents() {
 bool MachineWaitForInput() {
   headless::NoteScreenSaid();
   if (!Machine.handler || !Machine.handler()) throw headless::RunCutOff{};
-  if (!InputWaiting()) QueueUnit(Pc.input, InputUnit{});
+  if (!InputWaiting()) QueueUnit(Session.input, InputUnit{});
   return true;
 }
 

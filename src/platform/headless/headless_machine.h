@@ -51,9 +51,6 @@ bool TypeExtendedKey(uint8_t scanCode);
 void MovePointer(int x, int y);
 // button: 0 left, 1 right, 2 middle.
 void SetButton(int button, bool down);
-// The pointer leaves the picture, as a finger does when it lifts: it goes where no screen
-// takes it for a hit and is not drawn until the next move.
-void MovePointerAway();
 // Text pasted into the open line editor at once (platform::PasteNow).
 void Paste(std::string_view utf8);
 // The window's close button: the keys that the program's close meaning stands for go into the
@@ -75,7 +72,7 @@ void SetWaitHandler(WaitHandler handler);
 struct RunCutOff {};
 
 // For tests of how a window's or a page's devices hand their input to the PC
-// (platform/common/input_queue.h): called at each point where such a machine takes its
+// (platform/session/input_queue.h): called at each point where such a machine takes its
 // devices' events while the program is busy, at each input request before it is counted and
 // in each pause (a retrace wait, a wait of milliseconds). The handler hands input over with the
 // platform::Device calls; a wait handler that does the same gives the input that comes while

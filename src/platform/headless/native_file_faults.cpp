@@ -1,6 +1,6 @@
 #include "platform/headless/native_file_faults.h"
 
-#include "platform/common/native_file_table.h"
+#include "platform/posix/native_file_table.h"
 
 namespace headless {
 

@@ -3,12 +3,13 @@
 #include <cstdint>
 #include <utility>
 
-#include "platform/common/code_page_437.h"
-#include "platform/common/date.h"
-#include "platform/common/key_names.h"
-#include "platform/common/pc.h"
+#include "platform/formats/code_page_437.h"
+#include "platform/formats/date.h"
 #include "platform/headless/headless_machine.h"
 #include "platform/headless/shot.h"
+#include "platform/pc/pc.h"
+#include "platform/session/key_names.h"
+#include "platform/session/session.h"
 
 namespace headless {
 
@@ -358,7 +359,7 @@ void TakeShot(ReplayRun& run, const Step& step) {
 }
 
 // The wait handler: the steps up to and including the next input step take effect, each input
-// step as the one unit of input that the wait takes (platform/common/input_queue.h), as a
+// step as the one unit of input that the wait takes (platform/session/input_queue.h), as a
 // window's or a page's devices hand theirs over.
 bool Advance(ReplayRun& run) {
   using Unit = platform::InputUnit;
@@ -380,31 +381,31 @@ bool Advance(ReplayRun& run) {
             unit.keys[unit.keyCount++] = ToKeystroke(key);
           }
         }
-        QueueUnit(platform::Pc.input, unit);
+        QueueUnit(platform::Session.input, unit);
         return true;
       }
       case StepKind::Paste:
-        QueuePaste(platform::Pc.input, step.file);
+        QueuePaste(platform::Session.input, step.file);
         return true;
       case StepKind::Mouse:
-        QueueUnit(platform::Pc.input, {.kind = Unit::Kind::kMove,
-                                       .x = static_cast<int16_t>(step.x),
-                                       .y = static_cast<int16_t>(step.y)});
+        QueueUnit(platform::Session.input, {.kind = Unit::Kind::kMove,
+                                            .x = static_cast<int16_t>(step.x),
+                                            .y = static_cast<int16_t>(step.y)});
         return true;
       case StepKind::MouseAway:
-        QueueUnit(platform::Pc.input, {.kind = Unit::Kind::kAway});
+        QueueUnit(platform::Session.input, {.kind = Unit::Kind::kAway});
         return true;
       case StepKind::Press:
       case StepKind::Release:
-        QueueUnit(platform::Pc.input, {.kind = Unit::Kind::kButton,
-                                       .button = static_cast<uint8_t>(step.button),
-                                       .down = step.kind == StepKind::Press});
+        QueueUnit(platform::Session.input, {.kind = Unit::Kind::kButton,
+                                            .button = static_cast<uint8_t>(step.button),
+                                            .down = step.kind == StepKind::Press});
         return true;
       case StepKind::Close:
-        QueueUnit(platform::Pc.input, {.kind = Unit::Kind::kClose});
+        QueueUnit(platform::Session.input, {.kind = Unit::Kind::kClose});
         return true;
       case StepKind::Idle:
-        QueueUnit(platform::Pc.input, {.kind = Unit::Kind::kNothing});
+        QueueUnit(platform::Session.input, {.kind = Unit::Kind::kNothing});
         return true;
       case StepKind::Shot:
         TakeShot(run, step);

@@ -23,7 +23,7 @@
 // the steps up to and including the next input step (all but shot and the checks) take
 // effect, and a shot or a check among them is taken at that moment. When no step is left at a
 // wait, the run is cut off. Each input step is the one unit of input its wait takes
-// (platform/common/input_queue.h), which is how a recorded session, one line a wait, replays
+// (platform/session/input_queue.h), which is how a recorded session, one line a wait, replays
 // exactly.
 #pragma once
 

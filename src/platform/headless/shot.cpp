@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/common/indexed_png.h"
+#include "platform/formats/indexed_png.h"
 
 namespace headless {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/common/terminal_write.h"
+#include "platform/pc/terminal_write.h"
 #include "platform/sdl/window.h"
 
 namespace sdl {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/common/screen_point.h"
+#include "platform/pc/screen_point.h"
 #include "platform/platform.h"
 
 namespace sdl {

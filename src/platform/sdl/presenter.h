@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/common/display_adapter.h"
-#include "platform/common/mouse_driver.h"
+#include "platform/pc/display_adapter.h"
+#include "platform/pc/mouse_driver.h"
 #include "platform/sdl/letterbox.h"
 #include "platform/sdl/sharp_scaler.h"
 

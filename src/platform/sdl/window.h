@@ -55,9 +55,6 @@ struct WindowMachine {
   std::string titleNote;
   Uint32 titleEvent;
   SDL_TimerID titleTimer;
-  // The date the program reads, when given rather than today's.
-  bool dateFixed;
-  platform::Date date;
 };
 extern WindowMachine Window;
 

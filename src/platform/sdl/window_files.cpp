@@ -14,9 +14,9 @@
 #include <map>
 #include <string>
 
-#include "platform/common/native_files.h"
-#include "platform/common/terminal_write.h"
+#include "platform/pc/terminal_write.h"
 #include "platform/platform.h"
+#include "platform/posix/native_files.h"
 #include "platform/sdl/window.h"
 
 namespace sdl {

@@ -13,12 +13,13 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/common/date.h"
-#include "platform/common/pacing.h"
-#include "platform/common/pc.h"
+#include "platform/formats/date.h"
+#include "platform/pacing/pacing.h"
+#include "platform/pc/pc.h"
 #include "platform/posix/stop_signals.h"
 #include "platform/sdl/display_problem.h"
 #include "platform/sdl/window.h"
+#include "platform/session/session.h"
 
 namespace sdl {
 
@@ -170,6 +171,8 @@ bool OpenWindowMachine(std::string& error, const WindowIcon* icon) {
   SDL_StartTextInput();
 
   platform::StartPc(true, stdout, WantColour(), TerminalSpeaksUtf8());
+
+  platform::StartSession();
   Window.consoleOpen = false;
   platform::StartPacing(posix::MonotonicNow(), posix::kNanosecondsPerSecond);
   Window.redrawNeeded = true;
@@ -209,11 +212,6 @@ void SetScaling(Scaling scaling) {
   Window.presenter.scaling = scaling;
 }
 
-void FixDate(const platform::Date& date) {
-  Window.dateFixed = true;
-  Window.date = date;
-}
-
 bool CloseWindowMachine() {
   CloseWindow();
   const bool finished = !Window.consoleOpen || platform::FinishConsole(Pc.console, nullptr);
@@ -239,19 +237,6 @@ void SetTextMode() {
   EnterTextMode(Pc.display);
   sdl::CloseWindow();
   Window.consoleOpen = true;
-}
-
-void* AllocateMemory(std::size_t bytes) {
-  return std::malloc(bytes);
-}
-
-void FreeMemory(void* block) {
-  std::free(block);
-}
-
-Date Today() {
-  if (Window.dateFixed) return Window.date;
-  return LocalDate(std::time(nullptr));
 }
 
 // Before the text mode the console is not on any screen the applicant sees (the window is), so

@@ -26,9 +26,6 @@ bool OpenWindowMachine(std::string& error, const WindowIcon* icon);
 // How the picture is enlarged to the window's size; sharp unless this says otherwise.
 void SetScaling(Scaling scaling);
 
-// The date the program reads from now on, in place of today's.
-void FixDate(const platform::Date& date);
-
 // A recording that stopped: from now on the window's title says so, with the reason, until the
 // program ends.
 void ShowRecordingStopped(const std::string& reason);

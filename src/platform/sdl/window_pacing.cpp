@@ -1,10 +1,10 @@
-// The window's side of the program's waits (platform/common/pacing.h): the monotonic clock,
+// The window's side of the program's waits (platform/pacing/pacing.h): the monotonic clock,
 // the frame into the window, and the sleep, in which the process waits on the desktop's
 // connection for an event, or for a deadline.
 #include <algorithm>
 
-#include "platform/common/pacing.h"
-#include "platform/common/pc.h"
+#include "platform/pacing/pacing.h"
+#include "platform/pc/pc.h"
 #include "platform/platform.h"
 #include "platform/posix/stop_signals.h"
 #include "platform/sdl/window.h"

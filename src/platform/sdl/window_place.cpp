@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/common/pacing.h"
+#include "platform/pacing/pacing.h"
 #include "platform/posix/stop_signals.h"
 #include "platform/sdl/window.h"
 #include "platform/sdl/window_machine.h"

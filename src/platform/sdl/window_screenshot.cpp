@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/common/indexed_png.h"
-#include "platform/common/pc.h"
+#include "platform/formats/indexed_png.h"
+#include "platform/pc/pc.h"
 #include "platform/platform.h"
 #include "platform/sdl/window.h"
 #include "platform/sdl/window_machine.h"

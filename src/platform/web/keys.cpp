@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/common/code_page_437.h"
+#include "platform/formats/code_page_437.h"
 #include "platform/platform.h"
 
 namespace web {

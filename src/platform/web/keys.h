@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/common/keyboard_buffer.h"
+#include "platform/pc/keyboard_buffer.h"
 
 namespace web {
 

@@ -6,9 +6,10 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/common/display_adapter.h"
-#include "platform/common/pc.h"
+#include "platform/pc/display_adapter.h"
+#include "platform/pc/pc.h"
 #include "platform/platform.h"
+#include "platform/session/session.h"
 #include "platform/web/page_dom.h"
 #include "platform/web/page_machine.h"
 #include "platform/web/text_screen.h"
@@ -19,6 +20,9 @@ using Milliseconds = double;  // performance.now()
 
 // The machine's own state beside the PC it shows.
 struct PageMachine {
+  // Where the page's scripts leave a text for the machine (a key's name, typed text) before
+  // they call it.
+  char scriptText[4096];
   TextScreen text;
   PageStatus
       status;  // status.textMode: from then on the text screen stands in place of the picture
@@ -34,9 +38,6 @@ struct PageMachine {
   // ?record=1: each run is written down as a script, which the page's link downloads.
   bool recording;
   std::string script;
-  // A recorded run reads the date it started on, which its script names.
-  bool runDateFixed;
-  platform::Date runDate;
 };
 extern PageMachine Page;
 

@@ -1,7 +1,8 @@
-// The page's document, as the machine uses it: the canvas the picture goes into, the text
-// screen that takes its place in the text mode, the download of a saved file, the on-screen
-// keys and the system's on-screen keyboard, the read-only window.quorAppgen that tests and
-// measurements watch, and the sleep that gives the browser its turn.
+// The page's document, as the machine uses it: the scripts of js/, declared to C++. They find
+// the page's elements, put the picture on the canvas and the text screen in its place, offer
+// downloads, show the on-screen keys and the system's on-screen keyboard, keep the read-only
+// window.quorAppgen that tests and measurements watch, and sleep to give the browser its turn.
+// Flags come back as 1 or 0.
 #pragma once
 
 #include <cstddef>
@@ -24,53 +25,65 @@ struct PageStatus {
   uint8_t textMode;
   uint8_t reserved[2];
 };
+static_assert(offsetof(PageStatus, waiting) == 16 && offsetof(PageStatus, textMode) == 21,
+              "js/page.js reads these offsets");
+
+}  // namespace web
+
+extern "C" {
+
+// ---- js/page.js ---------------------------------------------------------------------------
 
 // Finds the page's elements, sets up window.quorAppgen over `status`, makes a button for each
 // of the keys (names separated by spaces, in the order they stand), adds the text screen's
-// colour rules (one a line) and wires the keyboard's target; false when the document lacks the
-// canvas.
-bool SetUpPage(const PageStatus* status, bool wantsLog, const char* keyNames,
-               const char* colourRules);
-// What the screen says, in UTF-8 with a line of meaning a line, into the page's live region, and
-// the names of the keys it takes (separated by spaces) as the buttons shown.
-void SayScreen(const char* words, const char* keys);
-// The text the page's scripts left for the machine before calling it: the name of an on-screen
-// key, or text typed, composed or pasted.
-const char* PageScriptText();
+// colour rules (one a line) and wires the keyboard's target; the page's scripts leave the texts
+// they hand the machine (a key's name, text typed, composed or pasted) in `text` before they
+// call it. 0 when the document lacks the canvas.
+int page_set_up(const web::PageStatus* status, char* text, int textSize, int wantsLog,
+                const char* keyNames, const char* colourRules);
 // Whether ?log=1 asks for a time stamp of every retrace, picture and key in
 // window.quorAppgen.log, for measurements.
-bool PageWantsLog();
-void LogPageEvent(const char* kind);
+int page_wants_log();
+void page_log_event(const char* kind);
 // The ?date= parameter, or an empty text; at most `size` - 1 bytes.
-void DateParameter(char* text, int size);
-// Whether ?record=1 asks for the session as a script: the page then shows its link, which
-// downloads what web_session_script() gives at that moment.
-bool PageWantsRecording();
-
+void page_date_parameter(char* text, int size);
 // 320x200 pixels of 32-bit RGBA onto the canvas.
-void PutPicture(const uint32_t* rgba);
-// The canvas's place and size on the page, in CSS pixels.
-void CanvasBox(double& left, double& top, double& width, double& height);
-
+void page_put_picture(const uint32_t* rgba);
+// The canvas's place and size on the page in CSS pixels: left, top, width, height.
+void page_canvas_box(double box[4]);
 // The text screen in place of the picture (HTML of its 25 lines), or the picture again.
-void ShowTextScreen(const char* html);
-void ShowCanvas();
+void page_show_text_screen(const char* html);
+void page_show_canvas();
 // Offers the way to start again, and returns once the applicant takes it.
-void AwaitStartAgain();
+void page_await_start_again();
+// Sleeps until about the deadline of performance.now() (the browser's timers may end it a
+// little early or late), or, with wakeOnInput, until an input event calls
+// page_wake_from_sleep, or the page comes back into view or gets the focus, whichever comes
+// first. An infinite deadline sets no timer at all. Nothing else in the program sleeps.
+void page_sleep_until(double deadline, int wakeOnInput);
+void page_wake_from_sleep();
 
-// Starts the browser's download of the bytes under that name, and keeps a link to download
-// them again; false when the browser refused.
-bool OfferDownload(const char* name, const uint8_t* bytes, std::size_t count);
+// ---- js/keyboard.js -----------------------------------------------------------------------
 
+// The keyboard's target has the focus: characters come as the text it takes.
+int page_keyboard_has_focus();
 // The line editor opened or closed: on a device without a keyboard the system's on-screen
 // keyboard comes up while it is open.
-void SetTypingText(bool typing);
+void page_set_typing_text(int typing);
 
-// Sleeps until about the deadline of performance.now() (the browser's timers may end it a
-// little early or late), or, with wakeOnInput, until an input event calls WakeFromSleep, or the
-// page comes back into view or gets the focus, whichever comes first. An infinite deadline
-// sets no timer at all. Nothing else in the program sleeps.
-void SleepUntil(double deadline, bool wakeOnInput);
-void WakeFromSleep();
+// ---- js/words.js --------------------------------------------------------------------------
 
-}  // namespace web
+// What the screen says, in UTF-8 with a line of meaning a line, into the page's live region,
+// and the names of the keys it takes (separated by spaces) as the buttons shown.
+void page_say_screen(const char* words, const char* keys);
+
+// ---- js/downloads.js ----------------------------------------------------------------------
+
+// Starts the browser's download of the bytes under that name, and keeps a link to download
+// them again; 0 when the browser refused.
+int page_offer_download(const char* name, const uint8_t* bytes, std::size_t count);
+// Whether ?record=1 asks for the session as a script: the page then shows its link, which
+// downloads what web_session_script() gives at that moment.
+int page_wants_recording();
+
+}  // extern "C"

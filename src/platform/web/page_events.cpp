@@ -6,9 +6,10 @@
 
 #include <string_view>
 
-#include "platform/common/code_page_437.h"
-#include "platform/common/pc.h"
-#include "platform/common/screen_point.h"
+#include "platform/formats/code_page_437.h"
+#include "platform/pc/pc.h"
+#include "platform/pc/screen_point.h"
+#include "platform/session/session.h"
 #include "platform/web/keys.h"
 #include "platform/web/page.h"
 
@@ -39,13 +40,6 @@ void TypeText(const char* utf8) {
 // ends a composition included.
 constexpr unsigned long kComposingKeyCode = 229;
 
-// clang-format off
-EM_JS(int, KeyboardHasFocusScript, (), {
-  const page = Module.quorPage;
-  return page && page.keyboard && document.activeElement === page.keyboard ? 1 : 0;
-});
-// clang-format on
-
 EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
   // The text screen at the end takes no keys: they are the page's again, for its button.
   if (Page.status.textMode || event->keyCode == kComposingKeyCode) return EM_FALSE;
@@ -55,7 +49,7 @@ EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
   if (key.kind == PageKey::kText) {
     // With the keyboard's target in focus the character comes as the text it takes, composed
     // from dead keys where the layout has them; the key itself says only which key it was.
-    if (KeyboardHasFocusScript() != 0) return EM_FALSE;
+    if (page_keyboard_has_focus() != 0) return EM_FALSE;
     TypeText(event->key);
   } else {
     TypeKey(Keystroke(key));
@@ -68,8 +62,9 @@ EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
 
 // A point of the page to the Screen pixel under it, held to the picture's edges outside it.
 void MovePointer(long clientX, long clientY) {
-  double left = 0, top = 0, width = 0, height = 0;
-  CanvasBox(left, top, width, height);
+  double box[4] = {};
+  page_canvas_box(box);
+  const double left = box[0], top = box[1], width = box[2], height = box[3];
   if (width <= 0 || height <= 0) return;
   int column = 0, row = 0;
   platform::ScreenPixelAt(left, top, width, height, static_cast<double>(clientX) + 0.5,
@@ -170,31 +165,31 @@ void ListenToPage() {
 
 void InputArrived() {
   Page.status.waiting = 0;
-  WakeFromSleep();
+  page_wake_from_sleep();
 }
 
 }  // namespace web
 
 // The page's own keys and the system's on-screen keyboard, called from the page's scripts with
-// their text in PageScriptText().
+// their text in Page.scriptText.
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void web_press_named_key() {
   if (web::Page.status.textMode) return;
-  web::TypeKey(web::Keystroke(web::TranslateKeyDown(web::PageScriptText(), {false, false, false})));
+  web::TypeKey(web::Keystroke(web::TranslateKeyDown(web::Page.scriptText, {false, false, false})));
   web::InputArrived();
 }
 
 EMSCRIPTEN_KEEPALIVE void web_type_text() {
   if (web::Page.status.textMode) return;
-  web::TypeText(web::PageScriptText());
+  web::TypeText(web::Page.scriptText);
   web::InputArrived();
 }
 
 // An on-screen key, by the name the program gives it.
 EMSCRIPTEN_KEEPALIVE void web_press_screen_key() {
   if (web::Page.status.textMode) return;
-  const std::string_view name = web::PageScriptText();
+  const std::string_view name = web::Page.scriptText;
   for (const platform::ScreenKey& key : platform::kScreenKeys) {
     if (name == key.name) {
       web::TypeKey(
@@ -207,7 +202,7 @@ EMSCRIPTEN_KEEPALIVE void web_press_screen_key() {
 
 EMSCRIPTEN_KEEPALIVE void web_paste_text() {
   if (web::Page.status.textMode) return;
-  platform::PasteText(web::PageScriptText());
+  platform::PasteText(web::Page.scriptText);
   web::Log("paste");
   web::InputArrived();
 }

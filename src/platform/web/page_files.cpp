@@ -81,9 +81,9 @@ bool FileClose(FileHandle file) {
   }
   bool saved = !entry->writeFailed;
   if (saved) {
-    saved = web::OfferDownload(entry->name.c_str(),
-                               reinterpret_cast<const uint8_t*>(entry->bytes.data()),
-                               entry->bytes.size());
+    saved = page_offer_download(entry->name.c_str(),
+                                reinterpret_cast<const uint8_t*>(entry->bytes.data()),
+                                entry->bytes.size()) != 0;
     if (saved) {
       ++web::Page.status.saves;
     } else {

@@ -8,11 +8,12 @@
 #include <limits>
 #include <string_view>
 
-#include "platform/common/code_page_437.h"
-#include "platform/common/date.h"
-#include "platform/common/key_names.h"
-#include "platform/common/pacing.h"
-#include "platform/common/retrace_clock.h"
+#include "platform/formats/code_page_437.h"
+#include "platform/formats/date.h"
+#include "platform/host/host.h"
+#include "platform/pacing/pacing.h"
+#include "platform/pc/retrace_clock.h"
+#include "platform/session/key_names.h"
 #include "platform/web/page.h"
 
 namespace web {
@@ -38,19 +39,19 @@ void TellThePage() {
   Page.status.unsavedAnswers = Pc.close.unsavedAnswers && !Page.status.ended ? 1 : 0;
   const bool typing = Pc.close.typingText && !Page.status.textMode;
   Page.status.typingText = typing ? 1 : 0;
-  if (typing != Page.typingShown) SetTypingText(typing);
+  if (typing != Page.typingShown) page_set_typing_text(typing ? 1 : 0);
   Page.typingShown = typing;
   if (Pc.screen.changes != Page.saidChanges) {
     Page.saidChanges = Pc.screen.changes;
     std::string words;
     const std::string_view text = Pc.screen.Text();
     platform::AppendConsoleText(words, text.data(), text.size());
-    SayScreen(words.c_str(), platform::ScreenKeyNames(Pc.screen.keys).c_str());
+    page_say_screen(words.c_str(), platform::ScreenKeyNames(Pc.screen.keys).c_str());
   }
 }
 
 void ShowText() {
-  ShowTextScreen(TextScreenHtml(Page.text).c_str());
+  page_show_text_screen(TextScreenHtml(Page.text).c_str());
 }
 
 // The script stays whole in memory: the page's link may download it at any moment.
@@ -67,19 +68,20 @@ Milliseconds Now() {
 }
 
 void Log(const char* kind) {
-  if (Page.log) LogPageEvent(kind);
+  if (Page.log) page_log_event(kind);
 }
 
 bool OpenPage(std::string& error) {
   Page.status = {};
-  Page.log = PageWantsLog();
+  Page.log = page_wants_log() != 0;
   const std::string keyNames = platform::ScreenKeyNames(~platform::ScreenKeys{0});
-  if (!SetUpPage(&Page.status, Page.log, keyNames.c_str(), TextColourRules().c_str())) {
+  if (page_set_up(&Page.status, Page.scriptText, sizeof Page.scriptText, Page.log ? 1 : 0,
+                  keyNames.c_str(), TextColourRules().c_str()) == 0) {
     error = "the page has no canvas with the id \"screen\"";
     return false;
   }
   char date[16] = {};
-  DateParameter(date, sizeof date);
+  page_date_parameter(date, sizeof date);
   Page.dateFixed = false;
   if (date[0] != '\0') {
     Page.dateFixed = platform::ParseDate(date, Page.date);
@@ -89,13 +91,14 @@ bool OpenPage(std::string& error) {
           "using today's");
     }
   }
-  Page.recording = PageWantsRecording();
+  Page.recording = page_wants_recording() != 0;
   ListenToPage();
   return true;
 }
 
 void StartMachine() {
   platform::StartPc(true, nullptr, false);
+  platform::StartSession();
   ClearTextScreen(Page.text);
   const PageStatus kept = Page.status;
   Page.status = {};
@@ -109,17 +112,22 @@ void StartMachine() {
   Page.typingShown = false;
   Page.saidChanges = 0;
   Page.touchHoldingButton = -1;
-  SetTypingText(false);
-  Page.runDateFixed = false;
+  page_set_typing_text(0);
+  if (Page.dateFixed) {
+    platform::FixDate(Page.date);
+  } else {
+    platform::UnfixDate();
+  }
   if (Page.recording) {
-    Page.runDate = platform::Today();
-    Page.runDateFixed = true;
+    // A recorded run reads the date it started on, which its script names.
+    const platform::Date date = platform::Today();
+    platform::FixDate(date);
     Page.script.clear();
-    platform::StartRecording({KeepScript, nullptr, true}, Page.runDate,
+    platform::StartRecording({KeepScript, nullptr, true}, date,
                              "recorded by the quor-appgen page as the session went; "
                              "quor-appgen-replay runs it again");
   }
-  ShowCanvas();
+  page_show_canvas();
   Log("start");
 }
 
@@ -133,7 +141,7 @@ void EndRun() {
   Page.status.ended = 1;
   TellThePage();
   Log("ended");
-  AwaitStartAgain();
+  page_await_start_again();
 }
 
 }  // namespace web
@@ -163,7 +171,7 @@ void MachinePresent() {
         0xFF000000u | static_cast<uint32_t>(c[2]) << 16 | static_cast<uint32_t>(c[1]) << 8 | c[0];
   }
   for (int i = 0; i < platform::kScreenBytes; ++i) Page.rgba[i] = colours[Page.frame.pixels[i]];
-  web::PutPicture(Page.rgba);
+  page_put_picture(Page.rgba);
   platform::MarkFrameShown(Page.frame);
   ++Page.status.presents;
   web::Log("present");
@@ -172,9 +180,9 @@ void MachinePresent() {
 // Every sleep of the program goes through here, and it is the only time the page gets its turn.
 void MachineSleep(int64_t until, bool wakeOnInput) {
   web::TellThePage();
-  web::SleepUntil(
+  page_sleep_until(
       until == kNoDeadline ? std::numeric_limits<double>::infinity() : web::AtTicks(until),
-      wakeOnInput);
+      wakeOnInput ? 1 : 0);
 }
 
 // window.quorAppgen.waiting is true only while the canvas shows what the program drew, so that
@@ -211,20 +219,6 @@ void SetTextMode() {
   web::ClearTextScreen(Page.text);
   Page.status.textMode = 1;
   web::ShowText();
-}
-
-void* AllocateMemory(std::size_t bytes) {
-  return std::malloc(bytes);
-}
-
-void FreeMemory(void* block) {
-  std::free(block);
-}
-
-Date Today() {
-  if (Page.dateFixed) return Page.date;
-  if (Page.runDateFixed) return Page.runDate;
-  return LocalDate(std::time(nullptr));
 }
 
 // Before the text mode the console is on no screen the applicant sees (the picture is), and

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/common/code_page_437.h"
-#include "platform/common/console_writer.h"
-#include "platform/common/display_adapter.h"
+#include "platform/formats/code_page_437.h"
+#include "platform/pc/console_writer.h"
+#include "platform/pc/display_adapter.h"
 
 namespace web {
 

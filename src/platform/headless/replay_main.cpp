@@ -1,0 +1,8 @@
+#include <cstdio>
+
+#include "app/driver.h"
+#include "platform/headless/replay_tool.h"
+
+int main(int argc, char** argv) {
+  return replay_tool::RunReplayTool(argc, argv, app::RunProgram, stdout, stderr);
+}

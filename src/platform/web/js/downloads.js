@@ -1,0 +1,54 @@
+// Files on the page are downloads: a saved application, and the session's script when the page
+// records (?record=1).
+mergeInto(LibraryManager.library, {
+  // Starts the browser's download of the bytes under that name and keeps a link to download
+  // them again; 0 when the browser refused.
+  page_offer_download__deps: ['$QuorPage'],
+  page_offer_download: function (nameText, bytes, count) {
+    const page = QuorPage;
+    const name = UTF8ToString(nameText);
+    try {
+      const blob = new Blob([HEAPU8.slice(bytes, bytes + count)], { type: 'application/octet-stream' });
+      const url = URL.createObjectURL(blob);
+      const start = document.createElement('a');
+      start.href = url;
+      start.download = name;
+      start.hidden = true;
+      document.body.appendChild(start);
+      start.click();
+      start.remove();
+      if (page.downloadUrl) URL.revokeObjectURL(page.downloadUrl);
+      page.downloadUrl = url;
+      if (page.download) {
+        page.download.href = url;
+        page.download.download = name;
+        page.download.textContent = 'Download ' + name + ' again';
+        page.download.hidden = false;
+      }
+      return 1;
+    } catch (e) {
+      console.error(e);
+      return 0;
+    }
+  },
+
+  // Whether ?record=1 asks for the session as a script: the page then shows its link, which
+  // takes the script as it stands when it is clicked, the open last line too.
+  page_wants_recording: function () {
+    if (new URLSearchParams(location.search).get('record') !== '1') return 0;
+    const link = document.getElementById('session-script');
+    if (link) {
+      let url = null;
+      link.download = 'quor-appgen-session.script';
+      link.href = '#';
+      // Its line takes room only on a page that records.
+      link.parentElement.hidden = false;
+      link.addEventListener('click', () => {
+        if (url) URL.revokeObjectURL(url);
+        url = URL.createObjectURL(new Blob([UTF8ToString(_web_session_script())], { type: 'text/plain' }));
+        link.href = url;
+      });
+    }
+    return 1;
+  },
+});

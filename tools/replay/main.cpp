@@ -1,8 +1,0 @@
-#include <cstdio>
-
-#include "app/driver.h"
-#include "replay_tool.h"
-
-int main(int argc, char** argv) {
-  return replay_tool::RunReplayTool(argc, argv, app::RunProgram, stdout, stderr);
-}
