@@ -204,7 +204,7 @@ TEST_F(ReplayTool, ShotsAreWrittenAndAFailedOneFailsTheRun) {
 
   WriteWholeFile("s", "shot no/such/dir.png\nkey Esc\n");
   run = Run({"s"}, ShowAndWait);
-  EXPECT_EQ(run.status, replay_tool::kShotFailed);
+  EXPECT_EQ(run.status, replay_tool::kOutputFailed);
   EXPECT_EQ(run.errors,
             "s:1: cannot write shot no/such/dir.png: No such file or directory\n"
             "replay: frames=0 waited_ms=0 left=0\n");
