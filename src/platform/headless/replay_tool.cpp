@@ -17,7 +17,7 @@
 #include "platform/platform.h"
 #include "platform/posix/standard_descriptors.h"
 
-namespace replay_tool {
+namespace headless {
 
 namespace {
 
@@ -288,4 +288,4 @@ int RunReplayTool(int argc, const char* const* argv, headless::Program program, 
   return kUnreadable;
 }
 
-}  // namespace replay_tool
+}  // namespace headless

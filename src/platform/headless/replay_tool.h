@@ -6,7 +6,7 @@
 
 #include "platform/headless/replay.h"
 
-namespace replay_tool {
+namespace headless {
 
 // Exit statuses besides the program's own.
 inline constexpr int kUnreadable = 2;  // bad arguments or script, nothing ran; or the tool failed
@@ -17,4 +17,4 @@ inline constexpr int kOutputFailed = 4;
 int RunReplayTool(int argc, const char* const* argv, headless::Program program, std::FILE* out,
                   std::FILE* errors);
 
-}  // namespace replay_tool
+}  // namespace headless
