@@ -307,6 +307,20 @@ class WindowTest : public XSessionTest {
     ADD_FAILURE() << "the window does not show " << shotName << ": " << differences;
   }
 
+  // A character at a time, each once the program has taken the one before and waits again, as
+  // the replay's type line brings them: no pace to keep, which a loaded machine could miss.
+  void TypeText(const std::string& utf8) {
+    for (std::size_t i = 0; i < utf8.size();) {
+      std::size_t length = 1;
+      while (i + length < utf8.size() && (utf8[i + length] & 0xC0) == 0x80) ++length;
+      const std::size_t before = frames_.Count();
+      ASSERT_EQ(RunCommand({QUOR_X_HELPER, "type", utf8.substr(i, length)}, env_), 0);
+      ASSERT_TRUE(frames_.WaitIdleAfter(before))
+          << "the program did not take " << utf8.substr(i, length) << " and wait again";
+      i += length;
+    }
+  }
+
   void Perform(const std::vector<Action>& actions, const Rect& picture = {0, 0, 960, 720}) {
     for (const Action& a : actions) {
       if (a.kind != Action::kShot && a.kind != Action::kIdle) inputSent_ = frames_.Count();
@@ -315,7 +329,7 @@ class WindowTest : public XSessionTest {
           Xdo({"key", a.xdotool});
           break;
         case Action::kType:
-          Xdo({"type", "--delay", "30", a.xdotool});
+          TypeText(a.xdotool);
           break;
         case Action::kPointer: {
           int rx = 0, ry = 0;
@@ -1069,6 +1083,43 @@ TEST_F(WindowTest, CtrlVAndShiftInsertPasteIntoTheOpenEditor) {
   EXPECT_NE(file.find("handle         - ZERO KOOL OF THE MIGHTY QUOR CREW\r\n"), std::string::npos)
       << file;
   EXPECT_NE(file.find("real name      - JORG SMITH\r\n"), std::string::npos) << file;
+}
+
+// On a layout without Latin letters Ctrl+V is the key at V's place, as in the desktop's other
+// programs; the rest is typed as on any layout.
+TEST_F(WindowTest, CtrlVPastesOnALayoutWithoutLatinLetters) {
+  if (FindProgram("setxkbmap").empty()) GTEST_SKIP() << "setxkbmap is not installed";
+  ASSERT_EQ(RunCommand({"setxkbmap", "-layout", "ru"}, env_), 0);
+  StartProgram();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(RunCommand({QUOR_X_HELPER, "clipboard", "neon"}, env_), 0);
+  Perform({OntoThePicture(), Idle(), Key("Return", "Enter"), Idle(), Key("Return", "Enter"), Idle(),
+           Key("ctrl+Cyrillic_em", "Enter"), Idle(), Key("Return", "Enter"), Idle(),
+           Key("Escape", "Esc"), Idle(), Type("y"), Key("Return", "Enter")});
+  ASSERT_FALSE(HasFatalFailure());
+  ExpectEndedByItself();
+  const std::string file = ReadWholeFile(windowDir_ / "ARTIST.app");
+  EXPECT_NE(file.find("handle         - NEON\r\n"), std::string::npos) << file;
+}
+
+// The middle button pastes the desktop's selection into the open editor, as the browsers do on
+// the page.
+TEST_F(WindowTest, TheMiddleButtonPastesTheSelectionIntoTheOpenEditor) {
+  StartProgram();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(RunCommand({QUOR_X_HELPER, "primary", "zero kool"}, env_), 0);
+  Perform(
+      {OntoThePicture(), Idle(), Key("Return", "Enter"), Idle(), Key("Return", "Enter"), Idle()});
+  ASSERT_FALSE(HasFatalFailure());
+  const std::size_t before = frames_.Count();
+  Xdo({"click", "2"});
+  ASSERT_TRUE(frames_.WaitIdleAfter(before));
+  Perform({Key("Return", "Enter"), Idle(), Key("Escape", "Esc"), Idle(), Key("y", "y"), Idle(),
+           Key("Return", "Enter")});
+  ASSERT_FALSE(HasFatalFailure());
+  ExpectEndedByItself();
+  const std::string file = ReadWholeFile(windowDir_ / "ARTIST.app");
+  EXPECT_NE(file.find("handle         - ZERO KOOL\r\n"), std::string::npos) << file;
 }
 
 // The program's own pointer moves (function 4) never move the desktop's pointer, and while the

@@ -28,8 +28,11 @@ bool XServer::Start(std::string& error, int width, int height) {
   }
   const std::string fd = std::to_string(pipeEnds[1]);
   const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-  const std::vector<std::string> argv = {"Xvfb", "-displayfd", fd,    "-screen", "0",
-                                         screen, "-nolisten",  "tcp", "-noreset"};
+  // A key repeats only after 10 s held: a test that sends a press and its release is not to
+  // be typed twice because a loaded machine kept them apart (the key repeat test sets its own).
+  const std::vector<std::string> argv = {"Xvfb",     "-displayfd", fd,          "-screen",
+                                         "0",        screen,       "-nolisten", "tcp",
+                                         "-noreset", "-ardelay",   "10000"};
   const std::vector<std::string> env = ChangedEnvironment({}, {});
   const int devNull = open("/dev/null", O_RDWR);
   const pid_t test = getpid();

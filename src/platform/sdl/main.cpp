@@ -48,7 +48,7 @@ constexpr char kHelpAfterDirectory[] =
     "  the keys of the row     typed at the cursor (letters as capitals)\n"
     "  Left, Right, Home, End  move the cursor\n"
     "  Ins                     insert or overwrite\n"
-    "  Ctrl+V, Shift+Insert    paste, as if typed\n"
+    "  Ctrl+V, Shift+Insert    paste, as if typed (the middle button: the selection)\n"
     "  Del, Backspace          delete under, before the cursor\n"
     "  Enter                   keep the answer\n"
     "  Esc                     drop the change\n"
