@@ -59,18 +59,29 @@ inline std::string FindProgram(const std::string& name) {
 }
 
 // This process's environment with `set` ("NAME=value") given and `unset` (names) taken out.
+// A name given twice in `set` takes its later value, so that a test's own setting outweighs
+// its fixture's.
 inline std::vector<std::string> ChangedEnvironment(const std::vector<std::string>& set,
                                                    const std::vector<std::string>& unset) {
+  const auto nameOf = [](const std::string& variable) {
+    return variable.substr(0, variable.find('='));
+  };
   std::vector<std::string> result;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string variable = *entry;
-    const std::string name = variable.substr(0, variable.find('='));
+    const std::string name = nameOf(variable);
     bool drop = false;
     for (const std::string& gone : unset) drop = drop || gone == name;
-    for (const std::string& given : set) drop = drop || given.substr(0, given.find('=')) == name;
+    for (const std::string& given : set) drop = drop || nameOf(given) == name;
     if (!drop) result.push_back(variable);
   }
-  result.insert(result.end(), set.begin(), set.end());
+  for (std::size_t i = 0; i < set.size(); ++i) {
+    bool givenAgain = false;
+    for (std::size_t later = i + 1; later < set.size(); ++later) {
+      givenAgain = givenAgain || nameOf(set[later]) == nameOf(set[i]);
+    }
+    if (!givenAgain) result.push_back(set[i]);
+  }
   return result;
 }
 

@@ -140,7 +140,7 @@ class WindowTest : public XSessionTest {
   void SetUp() override {
     XSessionTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    ASSERT_FALSE(FindProgram("import").empty()) << "ImageMagick's import is needed";
+    if (FindProgram("import").empty()) GTEST_SKIP() << "ImageMagick's import is not installed";
     NewServer(1024, 768, std::nullopt, PointerStart::kInTheCorner);
     if (HasFatalFailure()) return;
     windowDir_ = scratch_.path() / "window";
@@ -702,7 +702,7 @@ TEST_F(WindowTest, AStartDirectoryThatCannotTakeTheFileSavesIntoTheHomeDirectory
   Perform({Key("n", "n")});
   ExpectEndedByItself();
   EXPECT_TRUE(DirectoryNames(start).empty());
-  EXPECT_TRUE(DirectoryNames(home).empty());
+  EXPECT_EQ(FileNames(home), std::vector<std::string>{});
 }
 
 TEST_F(WindowTest, CloseButtonAsksWhetherToSaveAndAnswersAreKeptUntilAnswered) {
@@ -739,6 +739,7 @@ TEST_F(WindowTest, CloseButtonAsksWhetherToSaveAndAnswersAreKeptUntilAnswered) {
     if (windowManager) {
       // Large enough for the 960x720 window in its frame.
       NewServer(1280, 1024, XServer::WindowManager::kOpenbox, PointerStart::kInTheCorner);
+      if (IsSkipped()) return;
       ASSERT_FALSE(HasFatalFailure());
       fs::remove(windowDir_ / "ARTIST.app");
     }
@@ -948,6 +949,7 @@ TEST_F(WindowTest, FullscreenAndBackWithAndWithoutAWindowManager) {
       const int screenWidth = windowManager ? 1280 : 1024;
       const int screenHeight = windowManager ? 1024 : 768;
       NewServer(screenWidth, screenHeight, Openbox(windowManager), PointerStart::kInTheCorner);
+      if (IsSkipped()) return;
       ASSERT_FALSE(HasFatalFailure());
       StartProgram();
       ASSERT_FALSE(HasFatalFailure());
@@ -1005,6 +1007,7 @@ TEST_F(WindowTest, TheWindowOpensAsLargeAsTheScreenAllowsInWholeSteps) {
     SCOPED_TRACE(std::to_string(c.screenWidth) + "x" + std::to_string(c.screenHeight) +
                  (c.windowManager ? " with openbox" : ""));
     NewServer(c.screenWidth, c.screenHeight, Openbox(c.windowManager), PointerStart::kLeftAlone);
+    if (IsSkipped()) return;
     ASSERT_FALSE(HasFatalFailure());
     StartProgram();
     ASSERT_FALSE(HasFatalFailure());
@@ -1296,7 +1299,11 @@ bool Running(pid_t pid) {
 // A test that is killed, as a timeout kills it, has no chance to take its X server and window
 // manager down itself: they must go with it rather than fill the machine a display at a time.
 TEST(XSession, AKilledTestTakesItsServerAndWindowManagerWithIt) {
-  if (FindProgram("Xvfb").empty()) GTEST_SKIP() << "Xvfb is not installed";
+  for (const char* program : {"Xvfb", "openbox"}) {
+    if (FindProgram(program).empty()) GTEST_SKIP() << program << " is not installed";
+  }
+  // Made before the fork: the killed child cannot take its home away.
+  PrivateHome home;
   int report[2];
   ASSERT_EQ(pipe(report), 0);
   const pid_t test = fork();
@@ -1306,7 +1313,7 @@ TEST(XSession, AKilledTestTakesItsServerAndWindowManagerWithIt) {
     close(report[0]);
     XServer server;
     std::string error;
-    if (!server.Start(error) || !server.StartWindowManager(QUOR_X_HELPER, error)) {
+    if (!server.Start(error) || !server.StartWindowManager(QUOR_X_HELPER, home, error)) {
       error += "\n";
       (void)!write(report[1], error.data(), error.size());
       _exit(1);
