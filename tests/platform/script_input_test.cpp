@@ -18,7 +18,7 @@ using Kind = InputUnit::Kind;
 // The replay tool's steps as the units their waits take.
 std::vector<platform::ScriptInput> StepsAsInput(std::string_view script) {
   std::vector<platform::ScriptInput> inputs;
-  for (const headless::Step& step : headless::Lines(script).list) {
+  headless::ForEachStep(headless::Lines(script), [&inputs](const headless::Step& step) {
     InputUnit unit{};
     std::string paste;
     switch (step.kind) {
@@ -56,24 +56,28 @@ std::vector<platform::ScriptInput> StepsAsInput(std::string_view script) {
         break;
       case headless::StepKind::Shot:
       case headless::StepKind::Call:
-        continue;
+      case headless::StepKind::Lines:
+        return;
     }
-    inputs.push_back({unit, paste});
-  }
+    inputs.push_back({unit, paste, 1});
+  });
   return inputs;
 }
 
+// A unit for several waits counts as that many.
 std::string Describe(const std::vector<platform::ScriptInput>& inputs) {
   std::string text;
   for (const platform::ScriptInput& input : inputs) {
-    const InputUnit& u = input.unit;
-    text += std::to_string(static_cast<int>(u.kind)) + ":";
-    for (int i = 0; i < u.keyCount; ++i) {
-      text += std::to_string(static_cast<int>(u.keys[i].kind)) + "/" +
-              std::to_string(u.keys[i].value) + " ";
+    for (long wait = 0; wait < input.waits; ++wait) {
+      const InputUnit& u = input.unit;
+      text += std::to_string(static_cast<int>(u.kind)) + ":";
+      for (int i = 0; i < u.keyCount; ++i) {
+        text += std::to_string(static_cast<int>(u.keys[i].kind)) + "/" +
+                std::to_string(u.keys[i].value) + " ";
+      }
+      text += std::to_string(u.x) + "," + std::to_string(u.y) + " " + std::to_string(u.button) +
+              (u.down ? "d " : "u ") + input.paste + "\n";
     }
-    text += std::to_string(u.x) + "," + std::to_string(u.y) + " " + std::to_string(u.button) +
-            (u.down ? "d " : "u ") + input.paste + "\n";
   }
   return text;
 }
@@ -94,7 +98,7 @@ TEST(ScriptInput, ReadsBackWhatTheReplayToolReads) {
 
 TEST(ScriptInput, SaysWhenALineIsNotInput) {
   for (const char* line : {"mouse 320 1", "mouse 1", "key Nope", "keys", "press thumb", "type",
-                           "idle many", "close now", "wave"}) {
+                           "idle many", "idle 0", "close now", "wave"}) {
     std::vector<platform::ScriptInput> read;
     EXPECT_FALSE(platform::ReadScriptInput(std::string("key Enter\n") + line + "\n", read)) << line;
   }

@@ -56,6 +56,7 @@ void StartMachine(const MachineOptions& options) {
   Machine.options = options;
   platform::StartPc(options.mouseInstalled, options.console, options.consoleColour);
   platform::StartSession();
+  platform::ResetRecorder(platform::Session.recorder);
   Machine.consoleText.clear();
   Machine.reported.clear();
   Machine.startTime = std::time(nullptr);

@@ -35,8 +35,9 @@ struct MachineOptions {
 
 // A fresh machine, as at power-on: text mode, Screen and palette zero, empty keyboard buffer,
 // pointer at driver (0, 0) with no button down, clock at 0, no wait or busy handler, nothing
-// reported, no
-// allocation or console faults. The files are the real ones and keep their faults (ResetFileState).
+// reported or
+// recorded, no allocation or console faults. The files are the real ones and keep their faults
+// (ResetFileState).
 void StartMachine(const MachineOptions& options);
 
 // ---- Input ----------------------------------------------------------------------------------

@@ -29,7 +29,7 @@ bool ReadLine(std::string_view line, std::vector<ScriptInput>& inputs) {
   using Kind = InputUnit::Kind;
   std::string_view rest = line;
   const std::string_view command = NextWord(rest);
-  const auto add = [&inputs](const InputUnit& unit) { inputs.push_back({unit, {}}); };
+  const auto add = [&inputs](const InputUnit& unit) { inputs.push_back({unit, {}, 1}); };
   if (command == "type") {
     for (std::size_t i = 0; i < rest.size();) {
       BiosKeystroke key{};
@@ -49,7 +49,7 @@ bool ReadLine(std::string_view line, std::vector<ScriptInput>& inputs) {
     return unit.keyCount > 0;
   }
   if (command == "paste") {
-    inputs.push_back({{.kind = Kind::kPaste}, std::string(rest)});
+    inputs.push_back({{.kind = Kind::kPaste}, std::string(rest), 1});
     return !rest.empty();
   }
   if (command == "mouse" && rest == "away") {
@@ -79,8 +79,8 @@ bool ReadLine(std::string_view line, std::vector<ScriptInput>& inputs) {
   if (command == "idle") {
     int count = 1;
     if (!rest.empty() && !ReadNumber(rest, 1'000'000, count)) return false;
-    for (int i = 0; i < count; ++i) add({.kind = Kind::kNothing});
-    return true;
+    inputs.push_back({{.kind = Kind::kNothing}, {}, count});
+    return count > 0;
   }
   return command == "shot" || command == "date";
 }

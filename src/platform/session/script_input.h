@@ -12,14 +12,16 @@
 
 namespace platform {
 
-// One wait's input: a unit as InputQueue takes it, and for kPaste the text pasted.
+// A wait's input: a unit as InputQueue takes it, for kPaste with the text pasted, and for
+// kNothing how many waits in a row bring it, so that what is read is no larger than the text.
 struct ScriptInput {
   InputUnit unit;
   std::string paste;
+  long waits = 1;
 };
 
 // The input lines of a script in the order their waits take them (a type line a unit for each
-// character, a click a press and a release, idle N that many units of nothing); the date line,
+// character, a click a press and a release, idle N one unit for N waits); the date line,
 // comments and shots are skipped. False for a line it cannot read, with `inputs` as far as it
 // got.
 bool ReadScriptInput(std::string_view script, std::vector<ScriptInput>& inputs);

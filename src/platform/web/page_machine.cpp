@@ -133,7 +133,8 @@ void TakeDraft() {
 // The next unit of a kept session, as the one unit of input of this wait.
 void BringBackNext() {
   if (Page.restoreNext < Page.restore.size()) {
-    const platform::ScriptInput& input = Page.restore[Page.restoreNext++];
+    platform::ScriptInput& input = Page.restore[Page.restoreNext];
+    if (--input.waits <= 0) ++Page.restoreNext;
     if (input.unit.kind == platform::InputUnit::Kind::kPaste) {
       QueuePaste(platform::Session.input, input.paste);
     } else {
