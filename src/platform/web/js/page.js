@@ -218,6 +218,10 @@ mergeInto(LibraryManager.library, {
     }));
   },
 
+  page_report_error: function (line) {
+    console.error(UTF8ToString(line));
+  },
+
   page_wake_from_sleep__deps: ['$QuorPage'],
   page_wake_from_sleep: function () {
     if (QuorPage.wake) QuorPage.wake();
