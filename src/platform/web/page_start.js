@@ -2,15 +2,18 @@
 // page cannot fetch its program, which only a web host gives it (the page in one file can: it
 // has no note for this). Browsers report that failed fetch in no way a page can see, so the
 // note stands from the start and goes once the program runs.
-Module.onAbort = function () {
+//
+// The script is compiled with the page's others (Closure, js/page.js says how): what emscripten
+// reads from Module is named in quotes.
+Module['onAbort'] = function () {
   var fromFile = document.getElementById('from-file');
   var shown = location.protocol === 'file:' && fromFile ? fromFile : document.getElementById('cannot-run');
   if (shown) shown.hidden = false;
 };
 if (location.protocol === 'file:' && document.getElementById('from-file')) {
   document.getElementById('from-file').hidden = false;
-  Module.onRuntimeInitialized = function () {
+  Module['onRuntimeInitialized'] = function () {
     document.getElementById('from-file').hidden = true;
   };
 }
-if (typeof WebAssembly !== 'object') Module.onAbort();
+if (typeof WebAssembly !== 'object') Module['onAbort']();
