@@ -47,8 +47,11 @@ string(REPLACE "<link rel=\"stylesheet\" href=\"quor-appgen.css\">" "<style>\n${
                "${page}")
 string(REPLACE "<script src=\"quor-appgen.js\"></script>"
                "<script>\n${loader}</script>\n<script>\n${script}</script>" page "${page}")
+string(REPLACE "<link rel=\"preload\" href=\"quor-appgen.wasm\" as=\"fetch\" crossorigin>\n" "" page
+               "${page}")
 string(REGEX REPLACE "<p id=\"from-file\" hidden>[^<]*</p>\n *" "" page "${page}")
-foreach(gone "quor-appgen.svg\"" "quor-appgen.css\"" "quor-appgen.js\"" "id=\"from-file\"")
+foreach(gone "href=\"quor-appgen.svg\"" "href=\"quor-appgen.css\"" "src=\"quor-appgen.js\""
+        "href=\"quor-appgen.wasm\"" "id=\"from-file\"")
   string(FIND "${page}" "${gone}" at)
   if(NOT at EQUAL -1)
     message(FATAL_ERROR "${PAGE} no longer has what ${CMAKE_CURRENT_LIST_FILE} replaces: ${gone}")
