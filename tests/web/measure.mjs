@@ -1,5 +1,6 @@
-// Measures the page in headless Chromium: the site's transfer size, the time from navigation to
-// the first picture, how often the page's renderer wakes and how much CPU it uses while the
+// Measures the page in headless Chromium: the site's transfer size, the program's first picture
+// beside a blank page's first contentful paint and where its time goes, the time from navigation
+// to the first picture, how often the page's renderer wakes and how much CPU it uses while the
 // program waits on the role menu and on a form page, beside a page of text measured at the same
 // time, and how many waits for input the program begins meanwhile; the 64-frame fades, and how
 // soon a key shows on the canvas. Then runs scripts/measure-window in the same run, so that the
@@ -10,6 +11,7 @@ import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
+import { BUDGET } from '../../src/platform/web/page_size.mjs';
 import { ROOT, SITE, act, launchBrowser, openPage, serveSite, stopServer, waitForWait } from './support.mjs';
 
 const FRAME_MS = 1000 / 70;
@@ -253,11 +255,12 @@ async function main() {
   row('transfer size, every file gzipped',
       `${(total / 1000).toFixed(1)} kB (${files.map((f) => `${f.name} ${((f.gzipped ?? f.bytes) / 1000).toFixed(1)}`).join(', ')})` +
       (missing.length ? `; no gzip copy of ${missing.join(', ')}` : ''),
-      '<= 150 kB', total <= 150_000 && missing.length === 0);
+      `<= ${BUDGET.site / 1000} kB`, total <= BUDGET.site && missing.length === 0);
 
   // Without a spare renderer kept ready, each page's renderer is the one that appears with it.
   const browser = await launchBrowser(['--disable-features=SpareRendererForSitePerProcess']);
   try {
+    await firstFrame(browser, url, row);
     // Navigation to the first picture, on fresh pages, the files from the local server.
     const firsts = [];
     let sent = 0;
@@ -269,8 +272,8 @@ async function main() {
         performance.getEntriesByType('resource')).reduce((sum, e) => sum + e.encodedBodySize, 0));
       await context.close();
     }
-    row('sent by scripts/serve-web to the page', `${(sent / 1000).toFixed(1)} kB`, '<= 150 kB',
-        sent <= 150_000);
+    row('sent by scripts/serve-web to the page', `${(sent / 1000).toFixed(1)} kB`, `<= ${BUDGET.site / 1000} kB`,
+        sent <= BUDGET.site);
     row('navigation to the first picture (median of 5)', `${median(firsts).toFixed(0)} ms (${firsts.map((t) => t.toFixed(0)).join(', ')})`,
         '< 300 ms', median(firsts) < 300);
 
