@@ -214,4 +214,12 @@ int RunProgram() {
   return runtime::RunStoppingAtRunTimeError(MainSequence);
 }
 
+std::vector<std::string> ApplicationFileNames() {
+  std::vector<std::string> names;
+  for (int16_t role = 1; role <= form::kRoleCount; ++role) {
+    names.push_back(output::ApplicationFileName(role));
+  }
+  return names;
+}
+
 }  // namespace app

@@ -66,7 +66,7 @@ TEST(CloseMeaning, TheProgramSaysItAtEachScreen) {
 struct Outcome {
   int status = 0;
   long frames = 0, waitedMs = 0;
-  int left = 0;
+  long left = 0;
   std::string console;
   std::map<std::string, std::string> files;
 };

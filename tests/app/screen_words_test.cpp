@@ -11,6 +11,7 @@
 #include "form/form_model.h"
 #include "form/loop_variables.h"
 #include "form/page_words.h"
+#include "form/roles.h"
 #include "platform/headless/headless_machine.h"
 #include "platform/headless/replay.h"
 #include "support/file_text.h"
@@ -48,14 +49,18 @@ TEST(ScreenWords, EachScreenSaysWhatItShowsAndTheKeysItTakes) {
   EXPECT_EQ(run.result.left, 0);
   const std::string page1 = "QUOR WRITER APPLICATION\nPAGE [1 OF 2] [PRESS PGUP FOR PAGE 2]\n";
   const std::string page2 = "QUOR WRITER APPLICATION\nPAGE [2 OF 2] [PRESS PGDN FOR PAGE 1]\n";
-  const std::string menu =
-      "QUOR APPLICATION GENERATOR\n"
-      "ARTIST, WRITER, CODER, COURIER, DISTRO SITE, TRACKER\n";
+  // The menu names every role of the table, in its order (the table's own test pins the
+  // names), and the lit one with its place among them.
+  std::string menu = "QUOR APPLICATION GENERATOR\n";
+  for (int16_t role = 1; role <= form::kRoleCount; ++role) {
+    menu.append(form::RoleTable[role].name).append(role < form::kRoleCount ? ", " : "\n");
+  }
+  const std::string of = " OF " + std::to_string(form::kRoleCount) + ")\n\n";
   const std::string editorKeys = "Esc Home Left Right End Ins Del Backspace Enter\n";
   EXPECT_EQ(
       run.said,
-      "[esc] Esc Up Down Enter\n" + menu + "ARTIST (1 OF 6)\n\n" + "[esc] Esc Up Down Enter\n" +
-          menu + "WRITER (2 OF 6)\n\n" + "[esc] Esc Up Down PgUp Enter\n" + page1 + "HANDLE:\n\n" +
+      "[esc] Esc Up Down Enter\n" + menu + "ARTIST (1" + of + "[esc] Esc Up Down Enter\n" + menu +
+          "WRITER (2" + of + "[esc] Esc Up Down PgUp Enter\n" + page1 + "HANDLE:\n\n" +
           "[enter-then-esc, typing] " + editorKeys + page1 + "HANDLE:\n0 OF 40\n\n" +
           "[enter-then-esc, typing, unsaved] " + editorKeys + page1 + "HANDLE: A\n1 OF 40\n\n" +
           "[enter-then-esc, typing, unsaved] " + editorKeys + page1 + "HANDLE: AB\n2 OF 40\n\n" +

@@ -60,7 +60,7 @@ TEST_F(RunTimeErrors, NoBackBufferStopsAtOnceWithError203) {
   const char* arguments[] = {"quor-appgen-replay", "--date", kTestDateArgument, "run.script"};
   std::FILE* out = std::tmpfile();
   std::FILE* errors = std::tmpfile();
-  const int status = replay_tool::RunReplayTool(4, arguments, WithoutBackBuffer, out, errors);
+  const int status = headless::RunReplayTool(4, arguments, WithoutBackBuffer, out, errors);
   const std::string outText = StreamText(out);
   const std::string errorText = StreamText(errors);
   std::fclose(out);

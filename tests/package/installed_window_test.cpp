@@ -101,6 +101,9 @@ class InstalledWindowTest : public window_test::XSessionTest {
   void SetUp() override {
     XSessionTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
+    if (window_test::FindProgram("import").empty()) {
+      GTEST_SKIP() << "ImageMagick's import is not installed";
+    }
     ASSERT_TRUE(fs::exists(kDesktopEntry)) << "no unpacked package at " << kRoot;
     NewServer(1024, 768, std::nullopt, PointerStart::kLeftAlone);
     if (HasFatalFailure()) return;
@@ -199,7 +202,7 @@ TEST_F(InstalledWindowTest, StartsAsItsDesktopEntrySaysUpToTheTitleScreenAndEnds
   std::istringstream lines(ReadWholeFile(errors));
   std::string line;
   while (std::getline(lines, line)) EXPECT_EQ(line.rfind("frame-log ", 0), 0u) << line;
-  EXPECT_TRUE(DirectoryNames(home).empty());
+  EXPECT_EQ(FileNames(home), std::vector<std::string>{});
 }
 
 }  // namespace

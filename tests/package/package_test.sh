@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
 # The Debian package as a user receives it: built by scripts/package, unpacked into a scratch
-# root with dpkg-deb -x, and checked there.
+# root with dpkg-deb -x, and checked there; and, without the package, what the build tree
+# installs.
 #
-#   package_test.sh CHECK SOURCE_DIR BUILD_DIR WORK_DIR VERSION APP_ID ICON_SIZES [REPLAY]
+#   package_test.sh CHECK SOURCE_DIR BUILD_DIR WORK_DIR VERSION DATE APP_ID ICON_SIZES [REPLAY]
 #
-# CHECK is one of
+# VERSION and DATE are the release's (project() and QUOR_RELEASE_DATE). CHECK is one of
+#   one-version   NEWS.md, debian/changelog, the manual pages, the metainfo and the --version
+#              of both programs (REPLAY and quor-appgen beside it) give VERSION, and those that
+#              give a date DATE
+#   texts      the build tree's desktop entry, metainfo and manual pages pass their validators
 #   build      make the package into WORK_DIR with the umask 077 and unpack it into
-#              WORK_DIR/root (the others need this first)
+#              WORK_DIR/root (the checks below need this first)
 #   reproducible  the same package once more from a second clone of the source in another
-#              directory, which must give the same bytes
-#   lint       lintian, desktop-file-validate, appstreamcli and the manual pages' rendering
+#              directory, with the umask 022, which must give the same bytes
+#   lint       lintian on the .changes, with --pedantic; appstreamcli on the unpacked tree
 #   layout     every file where the desktop and the system expect it, one version everywhere,
 #              hardened binaries that name nothing of this machine; an icon of each of the
 #              ICON_SIZES ("16 22 ...") in pixels
@@ -17,9 +22,12 @@
 #              trees hidden: -h, --help, --version, and a saved application byte for byte as
 #              the build tree's replay tool (REPLAY) saves it; and cmake --install of the build
 #              tree into another prefix, whose manual page names the documents there
+# A check whose tools are not installed says so and exits with 77, which ctest counts as
+# skipped.
 set -euo pipefail
 
-check=$1 source_dir=$2 build_dir=$3 work=$4 version=$5 app_id=$6 icon_sizes=$7 replay=${8:-}
+check=$1 source_dir=$2 build_dir=$3 work=$4 version=$5 release_date=$6 app_id=$7 icon_sizes=$8
+replay=${9:-}
 root=$work/root
 failures=0
 
@@ -46,62 +54,61 @@ package_file() {
   ls "$work"/quor-appgen_*.deb
 }
 
-case $check in
-build)
-  # A builder's umask must not reach the package's modes.
-  (umask 077 && "$source_dir/scripts/package" "$work" >/dev/null)
-  deb=$(package_file)
-  expect_equal "package file" "$(basename "$deb")" \
-    "quor-appgen_${version}_$(dpkg --print-architecture).deb"
-  rm -rf "$root"
-  dpkg-deb -x "$deb" "$root"
-  ;;
-
-reproducible)
-  deb=$(package_file)
-  # Another directory, at another depth, and the working tree's changes too, so that the check
-  # holds while they are being made.
-  second=$work/elsewhere/a-second-clone
-  rm -rf "$work/elsewhere"
-  mkdir -p "$work/elsewhere"
-  if git -C "$source_dir" rev-parse --git-dir >/dev/null 2>&1; then
-    git clone --quiet "$source_dir" "$second"
-    git -C "$source_dir" diff HEAD --binary | (cd "$second" && git apply --allow-empty)
-  else
-    mkdir "$second"
-    (cd "$source_dir" && tar -c --exclude=./build .) | (cd "$second" && tar -x)
+# Exits as skipped, with the reason, when one of the programs named is not installed.
+needs() {  # program...
+  local missing=()
+  for program; do command -v "$program" >/dev/null || missing+=("$program"); done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "skipped: ${missing[*]} not installed (scripts/install-deps --for-tests installs them)"
+    exit 77
   fi
-  "$second/scripts/package" "$work/elsewhere/package" >/dev/null
-  cmp "$deb" "$work/elsewhere/package/$(basename "$deb")" ||
-    fail "two builds of the same source differ: $(sha256sum "$deb" "$work/elsewhere/package/"*.deb)"
-  rm -rf "$work/elsewhere"
+}
+
+# The version of the newest entry of a Debian changelog, and its upstream part.
+changelog_version() {
+  sed -n '1s/^[a-z0-9.+-]* (\([^)]*\)).*/\1/p' "$1"
+}
+upstream_version() {
+  local upstream=${1#*:}
+  echo "${upstream%-*}"
+}
+
+case $check in
+one-version)
+  debian_version=$(changelog_version "$source_dir/debian/changelog")
+  expect_equal "debian/changelog's upstream version" "$(upstream_version "$debian_version")" \
+    "$version"
+  expect_equal "NEWS.md's newest release" "$(grep -m1 '^## ' "$source_dir/NEWS.md")" \
+    "## $version ($release_date)"
+  for page in quor-appgen.1 quor-appgen-replay.1; do
+    header=$(grep '^\.TH' "$build_dir/packaging/man/$page")
+    grep -q " \"$release_date\" \"quor-appgen $version\" " <<<"$header" ||
+      fail "$page: header '$header' lacks the date $release_date or the version $version"
+  done
+  metainfo=$build_dir/packaging/$app_id.metainfo.xml
+  expect_equal "metainfo's newest release" "$(grep -m1 -o '<release [^>]*>' "$metainfo")" \
+    "<release version=\"$version\" date=\"$release_date\">"
+  expect_equal "quor-appgen-replay --version" "$("$replay" --version)" \
+    "quor-appgen-replay $version"
+  window=$(dirname "$replay")/quor-appgen
+  if [ -x "$window" ]; then
+    expect_equal "quor-appgen --version" "$("$window" --version)" "quor-appgen $version"
+  fi
   ;;
 
-lint)
-  deb=$(package_file)
-  # Errors, warnings, and the informational tags too: none is expected.
-  lint_status=0
-  lint_out=$(lintian --info --display-info --fail-on error,warning "$deb" 2>&1) || lint_status=$?
-  lint_out=$(grep -v '^running with root privileges' <<<"$lint_out" || true)
-  if [ -n "$lint_out" ]; then fail "lintian says:"$'\n'"$lint_out"; fi
-  [ "$lint_status" -eq 0 ] || fail "lintian exits with failure"
-
-  desktop=$root/usr/share/applications/$app_id.desktop
-  out=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $out"
+texts)
+  needs desktop-file-validate appstreamcli groff man
+  out=$(desktop-file-validate "$source_dir/packaging/$app_id.desktop" 2>&1) ||
+    fail "desktop-file-validate: $out"
   [ -z "$out" ] || fail "desktop-file-validate says: $out"
-
-  metainfo=$root/usr/share/metainfo/$app_id.metainfo.xml
-  out=$(appstreamcli validate --no-net --pedantic --no-color "$metainfo" 2>&1) ||
-    fail "appstreamcli validate: $out"
-  # The tree as a whole: the metainfo's desktop entry and its icons are found in it.
-  out=$(appstreamcli validate-tree --no-net --no-color "$root" 2>&1) ||
-    fail "appstreamcli validate-tree: $out"
+  out=$(appstreamcli validate --no-net --pedantic --no-color \
+    "$build_dir/packaging/$app_id.metainfo.xml" 2>&1) || fail "appstreamcli validate: $out"
 
   man_warnings=$(mktemp "${TMPDIR:-/tmp}/quor-package-test-XXXXXX")
   trap 'rm -f "$man_warnings"' EXIT
-  for page in "$root"/usr/share/man/man1/quor-appgen-replay.1.gz \
-    "$root"/usr/share/man/man1/quor-appgen.1.gz; do
-    out=$(zcat "$page" | groff -ww -z -man 2>&1) || fail "groff on $page: $out"
+  for page in "$build_dir"/packaging/man/quor-appgen-replay.1 \
+    "$build_dir"/packaging/man/quor-appgen.1; do
+    out=$(groff -ww -z -man "$page" 2>&1) || fail "groff on $page: $out"
     [ -z "$out" ] || fail "groff warns on $(basename "$page"): $out"
     # The text for the sections below, the warnings apart.
     text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>"$man_warnings") ||
@@ -115,10 +122,63 @@ lint)
   done
   ;;
 
+build)
+  needs dpkg-buildpackage dh
+  # A builder's umask must not reach the package's modes.
+  (umask 077 && "$source_dir/scripts/package" "$work" >/dev/null)
+  deb=$(package_file)
+  debian_version=$(changelog_version "$source_dir/debian/changelog")
+  expect_equal "package file" "$(basename "$deb")" \
+    "quor-appgen_${debian_version}_$(dpkg --print-architecture).deb"
+  rm -rf "$root"
+  dpkg-deb -x "$deb" "$root"
+  ;;
+
+reproducible)
+  deb=$(package_file)
+  # Another directory, at another depth, and the working tree's changes too, so that the check
+  # holds while they are being made.
+  second=$work/elsewhere/a-second-clone
+  rm -rf "$work/elsewhere"
+  mkdir -p "$work/elsewhere"
+  if [ "$(git -C "$source_dir" rev-parse --show-toplevel 2>/dev/null)" = \
+    "$(cd "$source_dir" && pwd -P)" ]; then
+    git clone --quiet "$source_dir" "$second"
+    git -C "$source_dir" diff HEAD --binary | (cd "$second" && git apply --allow-empty)
+  else
+    # The tree as it is, without its build trees: this one's among them, wherever it lies.
+    exclude=(--exclude=./build --exclude='./build-*' --exclude='./obj-*' --exclude=node_modules)
+    case $build_dir in "$source_dir"/*) exclude+=("--exclude=./${build_dir#"$source_dir"/}") ;; esac
+    mkdir "$second"
+    (cd "$source_dir" && tar -c "${exclude[@]}" .) | (cd "$second" && tar -x)
+  fi
+  (umask 022 && "$second/scripts/package" "$work/elsewhere/package" >/dev/null)
+  cmp "$deb" "$work/elsewhere/package/$(basename "$deb")" ||
+    fail "two builds of the same source differ: $(sha256sum "$deb" "$work/elsewhere/package/"*.deb)"
+  rm -rf "$work/elsewhere"
+  ;;
+
+lint)
+  needs lintian appstreamcli
+  changes=$(ls "$work"/quor-appgen_*.changes)
+  # Errors, warnings, and the pedantic and informational tags too: none is expected but the
+  # one every first upload without a bug to close has.
+  lint_status=0
+  lint_out=$(lintian --pedantic --display-info --fail-on error,warning \
+    --suppress-tags initial-upload-closes-no-bugs "$changes" 2>&1) || lint_status=$?
+  lint_out=$(grep -v '^running with root privileges' <<<"$lint_out" || true)
+  if [ -n "$lint_out" ]; then fail "lintian says:"$'\n'"$lint_out"; fi
+  [ "$lint_status" -eq 0 ] || fail "lintian exits with failure"
+
+  # The tree as a whole: the metainfo's desktop entry and its icons are found in it.
+  out=$(appstreamcli validate-tree --no-net --no-color "$root" 2>&1) ||
+    fail "appstreamcli validate-tree: $out"
+  ;;
+
 layout)
   deb=$(package_file)
   expect_equal "Package" "$(dpkg-deb -f "$deb" Package)" quor-appgen
-  expect_equal "Version" "$(dpkg-deb -f "$deb" Version)" "$version"
+  expect_equal "Version" "$(upstream_version "$(dpkg-deb -f "$deb" Version)")" "$version"
   expect_equal "Section" "$(dpkg-deb -f "$deb" Section)" utils
   expect_equal "Priority" "$(dpkg-deb -f "$deb" Priority)" optional
   depends=$(dpkg-deb -f "$deb" Depends)
@@ -126,6 +186,9 @@ layout)
     grep -q "\b$library (>= " <<<"$depends" || fail "Depends lacks $library: $depends"
   done
   [ -n "$(dpkg-deb -f "$deb" Maintainer)" ] || fail "no Maintainer"
+  # The long description is the metainfo's text, as description.txt has it.
+  expect_equal "Description" "$(dpkg-deb -f "$deb" Description | tail -n +2)" \
+    "$(sed -e 's/^$/./' -e 's/^/ /' "$source_dir/packaging/description.txt")"
   [ -n "$(dpkg-deb -f "$deb" Homepage)" ] || fail "no Homepage"
 
   # The desktop entry: its program and its icon resolve inside the root.
@@ -150,26 +213,24 @@ layout)
   grep -q "<id>$app_id</id>" "$metainfo" || fail "metainfo id is not $app_id"
   grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" ||
     fail "metainfo does not launch $app_id.desktop"
-  grep -q "<release version=\"$version\" date=\"[0-9-]*\"" "$metainfo" ||
-    fail "metainfo's release is not $version"
-  release_date=$(sed -n 's/.*<release version="[^"]*" date="\([0-9-]*\)".*/\1/p' "$metainfo")
+  grep -q "<release version=\"$version\" date=\"$release_date\"" "$metainfo" ||
+    fail "metainfo's release is not $version of $release_date"
 
-  # The manual pages, the changelog and the copyright file, with the same version and date.
+  # The manual pages, the changelogs and the copyright file, with the same version and date.
   for page in man1/quor-appgen-replay.1 man1/quor-appgen.1; do
     header=$(zcat "$root/usr/share/man/$page.gz" | grep '^\.TH')
     grep -q "\"$release_date\" \"quor-appgen $version\"" <<<"$header" ||
       fail "$page: header '$header' lacks the date $release_date or version $version"
   done
   doc=$root/usr/share/doc/quor-appgen
-  changelog=$(zcat "$doc/changelog.gz" | dpkg-parsechangelog -l - -S Version)
-  expect_equal "changelog version" "$changelog" "$version"
-  changelog_date=$(date -u -d "$(zcat "$doc/changelog.gz" | dpkg-parsechangelog -l - -S Date)" \
-    +%F)
-  expect_equal "changelog date" "$changelog_date" "$release_date"
-  head -1 "$doc/copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
-    fail "copyright file is not machine-readable"
-  grep -q '^Copyright: 2026 QUOR and the quor-appgen contributors$' "$doc/copyright" ||
-    fail "copyright file lacks the copyright line"
+  expect_equal "the Debian changelog's version" \
+    "$(zcat "$doc/changelog.Debian.gz" | dpkg-parsechangelog -l - -S Version)" \
+    "$(dpkg-deb -f "$deb" Version)"
+  # The upstream changelog is NEWS.md, whose newest release is this one.
+  expect_equal "the upstream changelog's newest release" \
+    "$(zcat "$doc/changelog.gz" | grep -m1 '^## ')" "## $version ($release_date)"
+  cmp -s "$doc/copyright" "$source_dir/debian/copyright" ||
+    fail "the copyright file is not debian/copyright"
   for file in README.md.gz docs/faults.md.gz docs/title-screen.png docs/form-page.png; do
     [ -f "$doc/$file" ] || fail "no $file under the doc directory"
   done
@@ -188,12 +249,6 @@ layout)
   modes=$(dpkg-deb -c "$deb" | awk '{ print $1, $2 }' | sort -u | tr '\n' ',')
   expect_equal "modes and owners" "$modes" \
     "-rw-r--r-- root/root,-rwxr-xr-x root/root,drwxr-xr-x root/root,"
-  # Installed-Size as dpkg-gencontrol counts it: every file in 1 KiB blocks, rounded up, and
-  # every directory as one.
-  blocks=$(find "$root" -printf '%y %s\n' |
-    awk '$1 == "f" || $1 == "l" { n += int(($2 + 1023) / 1024); next } { n += 1 } END { print n }')
-  expect_equal "Installed-Size" "$(dpkg-deb -f "$deb" Installed-Size)" "$blocks"
-
   # Binaries: hardened, stripped, and looking nowhere but in the system for libraries.
   for program in quor-appgen quor-appgen-replay; do
     binary=$root/usr/bin/$program

@@ -1,8 +1,13 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -38,10 +43,13 @@ TEST_F(Files, TheFileAppearsUnderItsNameOnlyWhenClosed) {
   const platform::FileHandle file = platform::FileCreate("CODER.app");
   ASSERT_NE(file, platform::kNoFile);
   ASSERT_TRUE(platform::FileWrite(file, "LINE 1\r\n", 8));
-  // Meanwhile only a hidden temporary exists, beside where the file goes.
+  // Meanwhile nothing has a name where the file system makes unnamed files, and only a hidden
+  // temporary beside where the file goes elsewhere.
   const std::vector<std::string> during = Names();
-  ASSERT_EQ(during.size(), 1u);
-  EXPECT_EQ(during[0].rfind(".CODER.app.", 0), 0u) << during[0];
+  ASSERT_LE(during.size(), 1u);
+  if (!during.empty()) {
+    EXPECT_EQ(during[0].rfind(".CODER.app.", 0), 0u) << during[0];
+  }
 
   ASSERT_TRUE(platform::FileClose(file));
   EXPECT_EQ(Names(), std::vector<std::string>{"CODER.app"});
@@ -171,6 +179,46 @@ TEST_F(Files, FilesInAnotherDirectoryGetTheirTemporaryThere) {
   EXPECT_EQ(Names(), std::vector<std::string>{"sub"});
   ASSERT_TRUE(platform::FileClose(file));
   EXPECT_EQ(ReadWholeFile("sub/TRACKER.app"), "");
+}
+
+// A save killed before its close leaves nothing where the file system makes unnamed files, and
+// elsewhere a temporary that the next save of that name removes once it is stale: the user's
+// own, a minute old and held by no save. Others' temporaries, fresh ones and those of other
+// names stay.
+TEST_F(Files, WhatAKilledSaveLeftIsGoneAfterTheNextSave) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const platform::FileHandle file = platform::FileCreate("CODER.app");
+    platform::FileWrite(file, "half an application", 19);
+    raise(SIGKILL);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  const std::vector<std::string> left = Names();
+  ASSERT_LE(left.size(), 1u);
+
+  const auto make = [](const char* name, std::time_t age) {
+    WriteWholeFile(name, "an earlier save's");
+    const timespec times[2] = {{std::time(nullptr) - age, 0}, {std::time(nullptr) - age, 0}};
+    utimensat(AT_FDCWD, name, times, 0);
+  };
+  for (const std::string& name : left) make(name.c_str(), 120);
+  make(".CODER.app.Stale1", 120);
+  make(".CODER.app.Fresh1", 0);
+  make(".CODER.app.Held01", 120);
+  make(".ARTIST.app.Stale1", 120);
+  make(".CODER.app.toolong", 120);
+  const int held = open(".CODER.app.Held01", O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+
+  ASSERT_TRUE(Save("CODER.app", "the whole application"));
+  close(held);
+  EXPECT_EQ(Names(),
+            (std::vector<std::string>{".ARTIST.app.Stale1", ".CODER.app.Fresh1",
+                                      ".CODER.app.Held01", ".CODER.app.toolong", "CODER.app"}));
+  EXPECT_EQ(ReadWholeFile("CODER.app"), "the whole application");
 }
 
 }  // namespace

@@ -96,7 +96,7 @@ TEST_F(Pacing, AFrameTooSoonForItsRetraceEndsTheSleepAtTheNextRetrace) {
   EXPECT_EQ(Fake.sleeps[1].until, platform::kNoDeadline);
 }
 
-// Input the device handed over together is taken one piece a wait (platform/common/
+// Input the device handed over together is taken one piece a wait (platform/session/
 // input_queue.h): a wait with a piece still queued does not sleep on it.
 TEST_F(Pacing, InputStillQueuedIsTakenAtTheNextWaitWithoutASleep) {
   Fake.event = {{Fake.now + kSecond, [] {

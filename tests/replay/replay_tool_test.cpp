@@ -78,8 +78,8 @@ class ReplayTool : public ::testing::Test {
     std::FILE* out = std::tmpfile();
     std::FILE* errors = std::tmpfile();
     ToolRun run;
-    run.status = replay_tool::RunReplayTool(static_cast<int>(arguments.size()), arguments.data(),
-                                            program, out, errors);
+    run.status = headless::RunReplayTool(static_cast<int>(arguments.size()), arguments.data(),
+                                         program, out, errors);
     run.out = StreamText(out);
     run.errors = StreamText(errors);
     std::fclose(out);
@@ -204,7 +204,7 @@ TEST_F(ReplayTool, ShotsAreWrittenAndAFailedOneFailsTheRun) {
 
   WriteWholeFile("s", "shot no/such/dir.png\nkey Esc\n");
   run = Run({"s"}, ShowAndWait);
-  EXPECT_EQ(run.status, replay_tool::kShotFailed);
+  EXPECT_EQ(run.status, headless::kOutputFailed);
   EXPECT_EQ(run.errors,
             "s:1: cannot write shot no/such/dir.png: No such file or directory\n"
             "replay: frames=0 waited_ms=0 left=0\n");

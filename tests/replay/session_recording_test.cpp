@@ -270,12 +270,12 @@ Outcome ReplayScript(const std::string& script) {
   headless::Steps steps;
   steps.dateGiven = recorded.dateGiven;
   steps.date = recorded.date;
-  for (const headless::Step& step : recorded.list) {
+  headless::ForEachStep(recorded, [&](const headless::Step& step) {
     if (step.kind != headless::StepKind::Shot && step.kind != headless::StepKind::Call) {
       steps.Check([&] { run.frames.push_back(FrameHash()); });
     }
     steps.Add(step);
-  }
+  });
   const headless::ReplayResult result = headless::Replay(steps, {}, app::RunProgram);
   run.status = result.status;
   EXPECT_EQ(result.left, 0);

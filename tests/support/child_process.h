@@ -59,18 +59,29 @@ inline std::string FindProgram(const std::string& name) {
 }
 
 // This process's environment with `set` ("NAME=value") given and `unset` (names) taken out.
+// A name given twice in `set` takes its later value, so that a test's own setting outweighs
+// its fixture's.
 inline std::vector<std::string> ChangedEnvironment(const std::vector<std::string>& set,
                                                    const std::vector<std::string>& unset) {
+  const auto nameOf = [](const std::string& variable) {
+    return variable.substr(0, variable.find('='));
+  };
   std::vector<std::string> result;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string variable = *entry;
-    const std::string name = variable.substr(0, variable.find('='));
+    const std::string name = nameOf(variable);
     bool drop = false;
     for (const std::string& gone : unset) drop = drop || gone == name;
-    for (const std::string& given : set) drop = drop || given.substr(0, given.find('=')) == name;
+    for (const std::string& given : set) drop = drop || nameOf(given) == name;
     if (!drop) result.push_back(variable);
   }
-  result.insert(result.end(), set.begin(), set.end());
+  for (std::size_t i = 0; i < set.size(); ++i) {
+    bool givenAgain = false;
+    for (std::size_t later = i + 1; later < set.size(); ++later) {
+      givenAgain = givenAgain || nameOf(set[later]) == nameOf(set[i]);
+    }
+    if (!givenAgain) result.push_back(set[i]);
+  }
   return result;
 }
 
@@ -116,6 +127,7 @@ struct Redirect {
   int stdoutFd = -1;          // used instead of stdoutPath when not -1
   int stderrFd = -1;          // used instead of stderrPath when not -1
   bool stdoutClosed = false;  // descriptor 1 not open at all
+  bool stderrClosed = false;  // descriptor 2 not open at all
 };
 
 // Starts argv[0] in `directory` (the current one when empty) with the environment changed by
@@ -142,7 +154,9 @@ inline Process Start(const std::vector<std::string>& argv, const std::filesystem
   const int out = redirect.stdoutClosed
                       ? -1
                       : descriptor("output", redirect.stdoutFd, redirect.stdoutPath, writing);
-  const int err = descriptor("error", redirect.stderrFd, redirect.stderrPath, writing);
+  const int err = redirect.stderrClosed
+                      ? -1
+                      : descriptor("error", redirect.stderrFd, redirect.stderrPath, writing);
   Process process;
   // A stream left closed by mistake is a fault of its own to the program (a closed standard
   // output above all), so the test would exercise something it did not mean to: no child.
@@ -169,13 +183,17 @@ inline Process Start(const std::vector<std::string>& argv, const std::filesystem
     } else {
       moveTo(out, 1);
     }
-    moveTo(err, 2);
+    if (err < 0) {
+      close(2);
+    } else {
+      moveTo(err, 2);
+    }
     if (!where.empty() && chdir(where.c_str()) != 0) _exit(126);
     Exec(argv, env);
   }
   close(in);
   if (out >= 0) close(out);
-  close(err);
+  if (err >= 0) close(err);
   return process;
 }
 
@@ -268,9 +286,11 @@ struct ChildResult {
   std::string errors;
 };
 
-// argv[0] is the program's path. Runs in directory, ends it with SIGKILL after timeout.
+// argv[0] is the program's path. Runs in directory, with the environment variables named in
+// `unset` taken out, and ends it with SIGKILL after timeout.
 inline ChildResult RunChild(const std::vector<std::string>& argv, const std::string& directory,
-                            Output output, std::chrono::seconds timeout) {
+                            Output output, std::chrono::seconds timeout,
+                            const std::vector<std::string>& unset = {}) {
   // Kept outside the directory, whose every file a test may want to account for.
   std::FILE* outFile = std::tmpfile();
   std::FILE* errFile = std::tmpfile();
@@ -298,7 +318,7 @@ inline ChildResult RunChild(const std::vector<std::string>& argv, const std::str
       break;
   }
   const double start = Now();
-  Process process = Start(argv, directory, {}, {}, redirect);
+  Process process = Start(argv, directory, {}, unset, redirect);
   if (goneReader[1] >= 0) close(goneReader[1]);
   ChildResult result;
   if (process.pid <= 0) {

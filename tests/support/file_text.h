@@ -51,3 +51,16 @@ inline std::vector<std::string> DirectoryNames(const std::filesystem::path& dire
   std::sort(names.begin(), names.end());
   return names;
 }
+
+// The names of the files in a directory, hidden ones too, sorted, without its directories: what
+// the program can have written into a home directory. The program writes files only, while
+// other software run on its behalf makes directories there (dbus's autolaunch, reached through
+// SDL's input methods, its .dbus).
+inline std::vector<std::string> FileNames(const std::filesystem::path& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    if (!entry.is_directory()) names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}

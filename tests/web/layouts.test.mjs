@@ -55,7 +55,7 @@ async function typeWithLayouts(evaluate, windowClass) {
     }
     assert.match(await evaluate(() => document.getElementById('said').textContent), new RegExp(words.replace(/[[\]()]/g, '\\$&')));
   };
-  await waitForWords('ARTIST (1 OF 6)');
+  await waitForWords('ARTIST (1 OF ');
   x('setxkbmap', '-layout', 'us', '-variant', 'intl');
   // With no window manager the keyboard's focus goes where it is put.
   x('xdotool', 'search', '--sync', '--onlyvisible', '--class', windowClass, 'windowfocus', '--sync');

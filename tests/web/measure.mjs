@@ -329,7 +329,8 @@ async function main() {
         else latencies.push(shown - key);
       });
     }
-    // Two more Downs: CODER. Enter: the title panel fades out (64 frames), the form's fades in.
+    // Two more Downs; Enter takes whichever role the bar is on: the title panel fades out (64
+    // frames), the form's fades in.
     for (let i = 0; i < 2; ++i) await act(page, () => page.keyboard.press('ArrowDown'));
     const before = (await log(page)).length;
     await act(page, () => page.keyboard.press('Enter'));

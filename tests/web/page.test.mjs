@@ -275,6 +275,8 @@ describe('a session as a script', { timeout: 3 * TIMEOUT }, () => {
       const cut = replay([{ kind: 'shot', name: 'now.png' }],
                          { script: withShotAtEnd(midway, 'now.png') });
       assert.equal(cut.status, 3, cut.stderr);
+      // Every line is a line of the replay tool's, and each was used, as with the window's.
+      assert.match(cut.stderr, / left=0\n$/);
       assert.equal(pictureDifference(now, cut.shots['now.png']), null);
 
       await key('Enter');
@@ -297,6 +299,7 @@ describe('a session as a script', { timeout: 3 * TIMEOUT }, () => {
       const run = replay([{ kind: 'shot', name: 'last.png' }],
                          { script: withShotBeforeLast(whole, 'last.png') });
       assert.equal(run.status, 0, run.stderr);
+      assert.match(run.stderr, / left=0\n$/);
       assert.deepEqual(run.files['CODER.app'], saved);
       assert.match(saved.toString('latin1'), /- EON\r\n/);
       assert.equal(pictureDifference(instructions, run.shots['last.png']), null);

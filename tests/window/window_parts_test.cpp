@@ -48,6 +48,12 @@ TEST(WindowKeys, KeysThatTypeNoCharacterBecomeTheBiosKeys) {
       {"Tab", SDLK_TAB, SDL_SCANCODE_TAB, KMOD_NONE, C, 9},
       {"Ctrl+A", SDLK_a, SDL_SCANCODE_A, KMOD_LCTRL, C, 1},
       {"Ctrl+Z", SDLK_z, SDL_SCANCODE_Z, KMOD_RCTRL, C, 26},
+      // The layout's letter where it has one (AZERTY's A sits at Q's place), else the letter at
+      // the key's place (a Cyrillic layout's U+0444 sits at A's).
+      {"Ctrl+A on AZERTY", SDLK_a, SDL_SCANCODE_Q, KMOD_LCTRL, C, 1},
+      {"Ctrl on a Cyrillic letter", 0x444, SDL_SCANCODE_A, KMOD_LCTRL, C, 1},
+      {"Ctrl on a Cyrillic letter off the letters' keys", 0x445, SDL_SCANCODE_LEFTBRACKET,
+       KMOD_LCTRL, N, 0},
       {"AltGr+Q types through text", SDLK_q, SDL_SCANCODE_Q, KMOD_LCTRL | KMOD_RALT, N, 0},
       {"plain letter types through text", SDLK_a, SDL_SCANCODE_A, KMOD_NONE, N, 0},
       {"Up", SDLK_UP, SDL_SCANCODE_UP, KMOD_NONE, E, 72},
@@ -91,13 +97,18 @@ TEST(WindowKeys, AltEnterSwitchesFullscreenInsteadOfTypingEnter) {
 }
 
 TEST(WindowKeys, CtrlVAndShiftInsertPaste) {
-  EXPECT_TRUE(sdl::IsPasteKey(SDLK_v, KMOD_LCTRL));
-  EXPECT_TRUE(sdl::IsPasteKey(SDLK_v, KMOD_RCTRL | KMOD_NUM));
-  EXPECT_TRUE(sdl::IsPasteKey(SDLK_INSERT, KMOD_LSHIFT));
-  EXPECT_FALSE(sdl::IsPasteKey(SDLK_v, KMOD_NONE));
-  EXPECT_FALSE(sdl::IsPasteKey(SDLK_INSERT, KMOD_NONE));          // Ins: insert or overwrite
-  EXPECT_FALSE(sdl::IsPasteKey(SDLK_v, KMOD_LCTRL | KMOD_RALT));  // AltGr types
-  EXPECT_FALSE(sdl::IsPasteKey(SDLK_c, KMOD_LCTRL));
+  constexpr SDL_Scancode kV = SDL_SCANCODE_V;
+  EXPECT_TRUE(sdl::IsPasteKey(SDLK_v, kV, KMOD_LCTRL));
+  EXPECT_TRUE(sdl::IsPasteKey(SDLK_v, kV, KMOD_RCTRL | KMOD_NUM));
+  EXPECT_TRUE(sdl::IsPasteKey(SDLK_INSERT, SDL_SCANCODE_INSERT, KMOD_LSHIFT));
+  EXPECT_FALSE(sdl::IsPasteKey(SDLK_v, kV, KMOD_NONE));
+  EXPECT_FALSE(sdl::IsPasteKey(SDLK_INSERT, SDL_SCANCODE_INSERT, KMOD_NONE));  // Ins
+  EXPECT_FALSE(sdl::IsPasteKey(SDLK_v, kV, KMOD_LCTRL | KMOD_RALT));           // AltGr types
+  EXPECT_FALSE(sdl::IsPasteKey(SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL));
+  // Dvorak's V is where a US keyboard has its full stop; a Cyrillic layout's U+043C sits at V.
+  EXPECT_TRUE(sdl::IsPasteKey(SDLK_v, SDL_SCANCODE_PERIOD, KMOD_LCTRL));
+  EXPECT_TRUE(sdl::IsPasteKey(0x43C, kV, KMOD_LCTRL));
+  EXPECT_FALSE(sdl::IsPasteKey(SDLK_k, kV, KMOD_LCTRL));
 }
 
 TEST(WindowLetterbox, PictureKeepsFourToThreeBetweenBlackBars) {

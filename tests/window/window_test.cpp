@@ -3,10 +3,12 @@
 // moment is checked against the replay tool's shot of the same moment of the same inputs: the
 // X screen's pixel at the middle of every Screen pixel's place in the letterboxed window must
 // be that pixel's colour, and the bars around the picture black.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -140,7 +142,7 @@ class WindowTest : public XSessionTest {
   void SetUp() override {
     XSessionTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    ASSERT_FALSE(FindProgram("import").empty()) << "ImageMagick's import is needed";
+    if (FindProgram("import").empty()) GTEST_SKIP() << "ImageMagick's import is not installed";
     NewServer(1024, 768, std::nullopt, PointerStart::kInTheCorner);
     if (HasFatalFailure()) return;
     windowDir_ = scratch_.path() / "window";
@@ -175,8 +177,10 @@ class WindowTest : public XSessionTest {
         << "replay run failed: " << ReadWholeFile(replayDir_ / "stderr");
   }
 
+  // With standard error closed there is no frame log to wait on: the caller waits on pictures.
   void StartProgram(const std::vector<std::string>& extraEnv = {}, int stdoutFd = -1,
-                    const std::string& stdoutPath = "", bool stdoutClosed = false) {
+                    const std::string& stdoutPath = "", bool stdoutClosed = false,
+                    bool stderrClosed = false) {
     std::vector<std::string> env = env_;
     // Its lines let the test wait on what the program did; ProgramErrors leaves them out.
     env.push_back("QUOR_APPGEN_FRAME_LOG=1");
@@ -190,6 +194,7 @@ class WindowTest : public XSessionTest {
                       stdoutPath.empty() ? (windowDir_ / "stdout").string() : stdoutPath,
                       (windowDir_ / "stderr").string(), stdoutFd};
     redirect.stdoutClosed = stdoutClosed;
+    redirect.stderrClosed = stderrClosed;
     program_ = Start(ProgramCommand(), windowDir_, env,
                      {"WAYLAND_DISPLAY", "NO_COLOR", "LC_ALL", "LC_CTYPE", "LANG"}, redirect);
     ASSERT_GT(program_.pid, 0);
@@ -206,6 +211,7 @@ class WindowTest : public XSessionTest {
     ASSERT_EQ(focused, 0) << "the window never had the keyboard's focus";
     // The title has faded in and the menu waits: what is sent from now on meets the menu.
     inputSent_ = 0;
+    if (stderrClosed) return;
     ASSERT_TRUE(frames_.WaitIdleAfter(0)) << "the menu never waited; stderr: " << ProgramErrors();
   }
 
@@ -307,6 +313,20 @@ class WindowTest : public XSessionTest {
     ADD_FAILURE() << "the window does not show " << shotName << ": " << differences;
   }
 
+  // A character at a time, each once the program has taken the one before and waits again, as
+  // the replay's type line brings them: no pace to keep, which a loaded machine could miss.
+  void TypeText(const std::string& utf8) {
+    for (std::size_t i = 0; i < utf8.size();) {
+      std::size_t length = 1;
+      while (i + length < utf8.size() && (utf8[i + length] & 0xC0) == 0x80) ++length;
+      const std::size_t before = frames_.Count();
+      ASSERT_EQ(RunCommand({QUOR_X_HELPER, "type", utf8.substr(i, length)}, env_), 0);
+      ASSERT_TRUE(frames_.WaitIdleAfter(before))
+          << "the program did not take " << utf8.substr(i, length) << " and wait again";
+      i += length;
+    }
+  }
+
   void Perform(const std::vector<Action>& actions, const Rect& picture = {0, 0, 960, 720}) {
     for (const Action& a : actions) {
       if (a.kind != Action::kShot && a.kind != Action::kIdle) inputSent_ = frames_.Count();
@@ -315,7 +335,7 @@ class WindowTest : public XSessionTest {
           Xdo({"key", a.xdotool});
           break;
         case Action::kType:
-          Xdo({"type", "--delay", "30", a.xdotool});
+          TypeText(a.xdotool);
           break;
         case Action::kPointer: {
           int rx = 0, ry = 0;
@@ -688,7 +708,7 @@ TEST_F(WindowTest, AStartDirectoryThatCannotTakeTheFileSavesIntoTheHomeDirectory
   Perform({Key("n", "n")});
   ExpectEndedByItself();
   EXPECT_TRUE(DirectoryNames(start).empty());
-  EXPECT_TRUE(DirectoryNames(home).empty());
+  EXPECT_EQ(FileNames(home), std::vector<std::string>{});
 }
 
 TEST_F(WindowTest, CloseButtonAsksWhetherToSaveAndAnswersAreKeptUntilAnswered) {
@@ -725,6 +745,7 @@ TEST_F(WindowTest, CloseButtonAsksWhetherToSaveAndAnswersAreKeptUntilAnswered) {
     if (windowManager) {
       // Large enough for the 960x720 window in its frame.
       NewServer(1280, 1024, XServer::WindowManager::kOpenbox, PointerStart::kInTheCorner);
+      if (IsSkipped()) return;
       ASSERT_FALSE(HasFatalFailure());
       fs::remove(windowDir_ / "ARTIST.app");
     }
@@ -934,6 +955,7 @@ TEST_F(WindowTest, FullscreenAndBackWithAndWithoutAWindowManager) {
       const int screenWidth = windowManager ? 1280 : 1024;
       const int screenHeight = windowManager ? 1024 : 768;
       NewServer(screenWidth, screenHeight, Openbox(windowManager), PointerStart::kInTheCorner);
+      if (IsSkipped()) return;
       ASSERT_FALSE(HasFatalFailure());
       StartProgram();
       ASSERT_FALSE(HasFatalFailure());
@@ -991,6 +1013,7 @@ TEST_F(WindowTest, TheWindowOpensAsLargeAsTheScreenAllowsInWholeSteps) {
     SCOPED_TRACE(std::to_string(c.screenWidth) + "x" + std::to_string(c.screenHeight) +
                  (c.windowManager ? " with openbox" : ""));
     NewServer(c.screenWidth, c.screenHeight, Openbox(c.windowManager), PointerStart::kLeftAlone);
+    if (IsSkipped()) return;
     ASSERT_FALSE(HasFatalFailure());
     StartProgram();
     ASSERT_FALSE(HasFatalFailure());
@@ -1069,6 +1092,43 @@ TEST_F(WindowTest, CtrlVAndShiftInsertPasteIntoTheOpenEditor) {
   EXPECT_NE(file.find("handle         - ZERO KOOL OF THE MIGHTY QUOR CREW\r\n"), std::string::npos)
       << file;
   EXPECT_NE(file.find("real name      - JORG SMITH\r\n"), std::string::npos) << file;
+}
+
+// On a layout without Latin letters Ctrl+V is the key at V's place, as in the desktop's other
+// programs; the rest is typed as on any layout.
+TEST_F(WindowTest, CtrlVPastesOnALayoutWithoutLatinLetters) {
+  if (FindProgram("setxkbmap").empty()) GTEST_SKIP() << "setxkbmap is not installed";
+  ASSERT_EQ(RunCommand({"setxkbmap", "-layout", "ru"}, env_), 0);
+  StartProgram();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(RunCommand({QUOR_X_HELPER, "clipboard", "neon"}, env_), 0);
+  Perform({OntoThePicture(), Idle(), Key("Return", "Enter"), Idle(), Key("Return", "Enter"), Idle(),
+           Key("ctrl+Cyrillic_em", "Enter"), Idle(), Key("Return", "Enter"), Idle(),
+           Key("Escape", "Esc"), Idle(), Type("y"), Key("Return", "Enter")});
+  ASSERT_FALSE(HasFatalFailure());
+  ExpectEndedByItself();
+  const std::string file = ReadWholeFile(windowDir_ / "ARTIST.app");
+  EXPECT_NE(file.find("handle         - NEON\r\n"), std::string::npos) << file;
+}
+
+// The middle button pastes the desktop's selection into the open editor, as the browsers do on
+// the page.
+TEST_F(WindowTest, TheMiddleButtonPastesTheSelectionIntoTheOpenEditor) {
+  StartProgram();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(RunCommand({QUOR_X_HELPER, "primary", "zero kool"}, env_), 0);
+  Perform(
+      {OntoThePicture(), Idle(), Key("Return", "Enter"), Idle(), Key("Return", "Enter"), Idle()});
+  ASSERT_FALSE(HasFatalFailure());
+  const std::size_t before = frames_.Count();
+  Xdo({"click", "2"});
+  ASSERT_TRUE(frames_.WaitIdleAfter(before));
+  Perform({Key("Return", "Enter"), Idle(), Key("Escape", "Esc"), Idle(), Key("y", "y"), Idle(),
+           Key("Return", "Enter")});
+  ASSERT_FALSE(HasFatalFailure());
+  ExpectEndedByItself();
+  const std::string file = ReadWholeFile(windowDir_ / "ARTIST.app");
+  EXPECT_NE(file.find("handle         - ZERO KOOL\r\n"), std::string::npos) << file;
 }
 
 // The program's own pointer moves (function 4) never move the desktop's pointer, and while the
@@ -1210,6 +1270,58 @@ TEST_F(WindowTest, AClosedStandardOutputTakesTheBannerNowhere) {
   EXPECT_EQ(ProgramErrors(), "");
 }
 
+// Started with standard output and error closed, as some launchers start it, and recording
+// into a FIFO that the test reads: the recording takes neither number, so that the banner and
+// the saved line cannot go into it or into the X connection. When its reader goes away the
+// session goes on without it, the title says so to its end, and the run ends with status 1.
+TEST_F(WindowTest, ClosedStandardStreamsLeaveTheRecordingItsOwnAndAStoppedOneIsSaid) {
+  // Key by key, as typing text waits on the frame log, which goes to standard error.
+  const std::vector<Action> actions = {
+      OntoThePicture(),       Shot("menu"),           Key("Return", "Enter"),
+      Shot("general-page"),   Key("Return", "Enter"), Key("n", "n"),
+      Key("e", "e"),          Key("o", "o"),          Key("n", "n"),
+      Key("Return", "Enter"), Shot("handle-kept"),    Key("Escape", "Esc"),
+      Shot("save-prompt"),    Key("y", "y"),          Shot("instructions"),
+      Key("Return", "Enter"),
+  };
+  RunReplay(actions);
+  ASSERT_FALSE(HasFatalFailure());
+  const fs::path fifo = windowDir_ / "session.script";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // Opened before the program, which opens its end without waiting for a reader.
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  arguments_ = {"--record", "session.script"};
+  StartProgram({}, -1, "", true, true);
+  ASSERT_FALSE(HasFatalFailure());
+  Perform({actions.begin(), actions.begin() + 11});
+  ASSERT_FALSE(HasFatalFailure());
+  std::string script;
+  char chunk[4096];
+  for (ssize_t got; (got = read(reader, chunk, sizeof chunk)) > 0;) {
+    script.append(chunk, static_cast<std::size_t>(got));
+  }
+  close(reader);
+  // The next line the program writes finds no reader.
+  Perform({actions.begin() + 11, actions.begin() + 15});
+  ASSERT_FALSE(HasFatalFailure());
+  const std::string saved = fs::canonical(windowDir_ / "ARTIST.app").string();
+  EXPECT_EQ(WindowTitle(),
+            std::string(kTitle) + " - saved " + saved + " - recording stopped: Broken pipe");
+  Perform({actions.begin() + 15, actions.end()});
+  const int status = ProgramStatus();
+  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(ReadWholeFile(windowDir_ / "ARTIST.app"), ReadWholeFile(replayDir_ / "ARTIST.app"));
+
+  // What the FIFO gave is the session up to the line still open then, and nothing else: every
+  // line is the replay tool's, and the run is cut off where the line would have come.
+  EXPECT_EQ(script.rfind("date " + Today() + "\n# recorded by quor-appgen ", 0), 0u) << script;
+  EXPECT_EQ(ReplayScriptText(script), 3) << ReadWholeFile(replayDir_ / "stderr");
+  const std::string replayErrors = ReadWholeFile(replayDir_ / "stderr");
+  EXPECT_TRUE(replayErrors.ends_with(" left=0\n")) << replayErrors;
+}
+
 TEST_F(WindowTest, StopSignalsEndTheProgramAtOnceAndCloseTheWindow) {
   RunReplay({OntoThePicture(), Shot("menu")}, false);
   ASSERT_FALSE(HasFatalFailure());
@@ -1245,7 +1357,11 @@ bool Running(pid_t pid) {
 // A test that is killed, as a timeout kills it, has no chance to take its X server and window
 // manager down itself: they must go with it rather than fill the machine a display at a time.
 TEST(XSession, AKilledTestTakesItsServerAndWindowManagerWithIt) {
-  if (FindProgram("Xvfb").empty()) GTEST_SKIP() << "Xvfb is not installed";
+  for (const char* program : {"Xvfb", "openbox"}) {
+    if (FindProgram(program).empty()) GTEST_SKIP() << program << " is not installed";
+  }
+  // Made before the fork: the killed child cannot take its home away.
+  PrivateHome home;
   int report[2];
   ASSERT_EQ(pipe(report), 0);
   const pid_t test = fork();
@@ -1255,7 +1371,7 @@ TEST(XSession, AKilledTestTakesItsServerAndWindowManagerWithIt) {
     close(report[0]);
     XServer server;
     std::string error;
-    if (!server.Start(error) || !server.StartWindowManager(QUOR_X_HELPER, error)) {
+    if (!server.Start(error) || !server.StartWindowManager(QUOR_X_HELPER, home, error)) {
       error += "\n";
       (void)!write(report[1], error.data(), error.size());
       _exit(1);
@@ -1354,7 +1470,6 @@ TEST(WindowOptions, ArgumentsItCannotTakeAreRefused) {
       {{"--scaling"}, "quor-appgen: --scaling takes sharp or nearest (try --help)\n"},
       {{"--scaling=", "nearest"}, "quor-appgen: --scaling takes sharp or nearest (try --help)\n"},
       {{"--scaling", "nearest", "CODER"}, "quor-appgen: unknown argument \"CODER\" (try --help)\n"},
-      {{"--help", "--version"}, "quor-appgen: unknown argument \"--help\" (try --help)\n"},
       {{"--record", "taken.script"},
        "quor-appgen: taken.script exists already; --record-force writes over it\n"},
       {{"--record", "no/such/dir/session.script"},

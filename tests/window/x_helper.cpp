@@ -23,10 +23,17 @@
 //   quor-x-helper lossy-wm
 //       is a window manager that loses each window's first request to be shown, as one that
 //       is still starting may; it runs until it is killed;
-//   quor-x-helper clipboard TEXT
-//       puts TEXT on the clipboard as a desktop's copy does, and returns once it is there; a
+//   quor-x-helper clipboard TEXT, quor-x-helper primary TEXT
+//       puts TEXT on the clipboard as a desktop's copy does (or makes it the selection, which a
+//       middle click pastes), and returns once it is there; a
 //       child keeps it there, answering whoever pastes, until another copy takes its place or
 //       a minute has passed;
+//   quor-x-helper type CHARACTER
+//       types one character (UTF-8) through XTEST, its press and release sent together. A
+//       character that no key of the layout has is given a spare key for good, never for the
+//       moment of one press: a program that reads the press after the layout changed back
+//       would type nothing, which is how typing through a temporary key loses characters on a
+//       loaded machine;
 //   quor-x-helper repeat-rate DELAY_MS INTERVAL_MS
 //       sets the server's key repeat, so that a key held through XTEST repeats as fast as a
 //       test wants it to; the server keeps it while any client is connected (or for good with
@@ -289,8 +296,76 @@ int Latency(Display* display, Window window, const char* keysymName, int count) 
   }
   return 0;
 }
+
+// The keysym of the one character that the UTF-8 text holds, or NoSymbol.
+KeySym CharacterKeysym(const std::string& text) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  unsigned long code = 0;
+  if (text.size() == 1 && byte(0) < 0x80) {
+    code = byte(0);
+  } else if (text.size() == 2 && (byte(0) & 0xE0) == 0xC0) {
+    code = ((byte(0) & 0x1Fu) << 6) | (byte(1) & 0x3Fu);
+  } else if (text.size() == 3 && (byte(0) & 0xF0) == 0xE0) {
+    code = ((byte(0) & 0x0Fu) << 12) | ((byte(1) & 0x3Fu) << 6) | (byte(2) & 0x3Fu);
+  } else {
+    return NoSymbol;
+  }
+  if (code < 0x20 || code == 0x7F) return NoSymbol;
+  // Latin-1 characters are their own keysyms; the others are Unicode keysyms.
+  return code <= 0xFF ? code : 0x01000000 + code;
+}
+
+int TypeCharacter(Display* display, const std::string& text) {
+  int event = 0, error = 0, major = 0, minor = 0;
+  const KeySym keysym = CharacterKeysym(text);
+  if (XTestQueryExtension(display, &event, &error, &major, &minor) == 0 || keysym == NoSymbol) {
+    std::fprintf(stderr, "quor-x-helper: no XTEST, or not one character: %s\n", text.c_str());
+    return 1;
+  }
+  int first = 0, last = 0;
+  XDisplayKeycodes(display, &first, &last);
+  int perCode = 0;
+  KeySym* map =
+      XGetKeyboardMapping(display, static_cast<KeyCode>(first), last - first + 1, &perCode);
+  KeyCode code = 0;
+  bool shifted = false;
+  int spare = 0;
+  for (int c = first; c <= last && code == 0; ++c) {
+    const KeySym* syms = map + (c - first) * perCode;
+    if (perCode > 0 && syms[0] == keysym) code = static_cast<KeyCode>(c);
+    if (perCode > 1 && syms[1] == keysym && syms[0] != keysym) {
+      code = static_cast<KeyCode>(c);
+      shifted = true;
+    }
+    bool empty = true;
+    for (int i = 0; i < perCode; ++i) empty = empty && syms[i] == NoSymbol;
+    if (empty && spare == 0) spare = c;
+  }
+  XFree(map);
+  if (code == 0) {
+    if (spare == 0) {
+      std::fprintf(stderr, "quor-x-helper: no spare key for %s\n", text.c_str());
+      return 1;
+    }
+    KeySym both[2] = {keysym, keysym};
+    XChangeKeyboardMapping(display, spare, 2, both, 1);
+    XSync(display, False);
+    code = static_cast<KeyCode>(spare);
+  }
+  const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
+  if (shifted) XTestFakeKeyEvent(display, shift, True, CurrentTime);
+  XTestFakeKeyEvent(display, code, True, CurrentTime);
+  XTestFakeKeyEvent(display, code, False, CurrentTime);
+  if (shifted) XTestFakeKeyEvent(display, shift, False, CurrentTime);
+  XSync(display, False);
+  return 0;
+}
 #else
 int Latency(Display*, Window, const char*, int) {
+  std::fprintf(stderr, "quor-x-helper: built without XTEST (libxtst-dev)\n");
+  return 1;
+}
+int TypeCharacter(Display*, const std::string&) {
   std::fprintf(stderr, "quor-x-helper: built without XTEST (libxtst-dev)\n");
   return 1;
 }
@@ -446,10 +521,10 @@ int RepeatRate(Display* display, const char* delayText, const char* intervalText
 
 // Owns the CLIPBOARD selection with the text and answers requests for it as UTF8_STRING (or
 // STRING, TEXT) and TARGETS.
-int Clipboard(Display* display, const std::string& text) {
+int Clipboard(Display* display, const char* selection, const std::string& text) {
   const Window owner =
       XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
-  const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+  const Atom clipboard = XInternAtom(display, selection, False);
   const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
   const Atom targets = XInternAtom(display, "TARGETS", False);
   const Atom textAtom = XInternAtom(display, "TEXT", False);
@@ -512,7 +587,8 @@ int main(int argc, char** argv) {
                  "       quor-x-helper wait-wm SECONDS\n"
                  "       quor-x-helper lossy-wm\n"
                  "       quor-x-helper repeat-rate DELAY_MS INTERVAL_MS\n"
-                 "       quor-x-helper clipboard TEXT\n");
+                 "       quor-x-helper clipboard|primary TEXT\n"
+                 "       quor-x-helper type CHARACTER\n");
     return 2;
   }
   Display* display = XOpenDisplay(nullptr);
@@ -527,7 +603,13 @@ int main(int argc, char** argv) {
     XCloseDisplay(display);
     return status;
   }
-  if (std::string(argv[1]) == "clipboard") return Clipboard(display, argv[2]);
+  if (std::string(argv[1]) == "clipboard") return Clipboard(display, "CLIPBOARD", argv[2]);
+  if (std::string(argv[1]) == "primary") return Clipboard(display, "PRIMARY", argv[2]);
+  if (std::string(argv[1]) == "type") {
+    const int status = TypeCharacter(display, argv[2]);
+    XCloseDisplay(display);
+    return status;
+  }
   if (std::string(argv[1]) == "wait-wm") {
     const bool ready = WindowManagerReady(display, Now() + std::atof(argv[2]));
     XCloseDisplay(display);

@@ -7,16 +7,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <stdexcept>
 
 #include "support/png_image.h"
 
 namespace window_test {
 
+namespace fs = std::filesystem;
 using test_process::ChangedEnvironment;
 using test_process::Exec;
 
@@ -28,8 +31,11 @@ bool XServer::Start(std::string& error, int width, int height) {
   }
   const std::string fd = std::to_string(pipeEnds[1]);
   const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-  const std::vector<std::string> argv = {"Xvfb", "-displayfd", fd,    "-screen", "0",
-                                         screen, "-nolisten",  "tcp", "-noreset"};
+  // A key repeats only after 10 s held: a test that sends a press and its release is not to
+  // be typed twice because a loaded machine kept them apart (the key repeat test sets its own).
+  const std::vector<std::string> argv = {"Xvfb",     "-displayfd", fd,          "-screen",
+                                         "0",        screen,       "-nolisten", "tcp",
+                                         "-noreset", "-ardelay",   "10000"};
   const std::vector<std::string> env = ChangedEnvironment({}, {});
   const int devNull = open("/dev/null", O_RDWR);
   const pid_t test = getpid();
@@ -69,8 +75,37 @@ bool XServer::Start(std::string& error, int width, int height) {
   return true;
 }
 
-bool XServer::StartWindowManager(const std::string& xHelper, std::string& error,
-                                 WindowManager which) {
+PrivateHome::PrivateHome() {
+  std::string pattern = (fs::temp_directory_path() / "quor-home-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    throw std::runtime_error(std::string("cannot make a home for the test: ") +
+                             std::strerror(errno));
+  }
+  directory_ = pattern;
+  home_ = directory_ / "home";
+  for (const char* name : {"home", "config", "cache", "data", "state", "runtime"}) {
+    fs::create_directory(directory_ / name);
+  }
+  // The runtime directory is the user's alone, as the XDG rules have it.
+  fs::permissions(directory_ / "runtime", fs::perms::owner_all);
+}
+
+PrivateHome::~PrivateHome() {
+  std::error_code ignored;
+  fs::remove_all(directory_, ignored);
+}
+
+std::vector<std::string> PrivateHome::Environment() const {
+  return {"HOME=" + home_.string(),
+          "XDG_CONFIG_HOME=" + (directory_ / "config").string(),
+          "XDG_CACHE_HOME=" + (directory_ / "cache").string(),
+          "XDG_DATA_HOME=" + (directory_ / "data").string(),
+          "XDG_STATE_HOME=" + (directory_ / "state").string(),
+          "XDG_RUNTIME_DIR=" + (directory_ / "runtime").string()};
+}
+
+bool XServer::StartWindowManager(const std::string& xHelper, const PrivateHome& home,
+                                 std::string& error, WindowManager which) {
   const bool openbox = which == WindowManager::kOpenbox;
   if (openbox && FindProgram("openbox").empty()) {
     error = "openbox is not installed (scripts/install-deps --for-tests)";
@@ -79,7 +114,10 @@ bool XServer::StartWindowManager(const std::string& xHelper, std::string& error,
   const std::vector<std::string> argv = openbox
                                             ? std::vector<std::string>{"openbox", "--sm-disable"}
                                             : std::vector<std::string>{xHelper, "lossy-wm"};
-  windowManager_ = window_test::Start(argv, "/", Environment(), {}, Redirect{});
+  std::vector<std::string> environment = Environment();
+  const std::vector<std::string> homeEnvironment = home.Environment();
+  environment.insert(environment.end(), homeEnvironment.begin(), homeEnvironment.end());
+  windowManager_ = window_test::Start(argv, "/", environment, {}, Redirect{});
   if (RunCommand({xHelper, "wait-wm", "20"}, Environment()) != 0) {
     error = argv[0] + " did not start";
     return false;
@@ -170,20 +208,28 @@ int WrongPixels(const RootShot& root, const Rect& window, const Rect& picture,
 }
 
 void XSessionTest::SetUp() {
-  if (FindProgram("Xvfb").empty()) GTEST_SKIP() << "Xvfb is not installed";
-  ASSERT_FALSE(FindProgram("xdotool").empty()) << "xdotool is needed (scripts/install-deps)";
+  for (const char* program : {"Xvfb", "xdotool"}) {
+    if (FindProgram(program).empty()) {
+      GTEST_SKIP() << program << " is not installed (scripts/install-deps --for-tests)";
+    }
+  }
 }
 
 void XSessionTest::NewServer(int width, int height,
                              std::optional<XServer::WindowManager> windowManager,
                              PointerStart pointer) {
   Kill(program_);
+  if (windowManager == XServer::WindowManager::kOpenbox && FindProgram("openbox").empty()) {
+    GTEST_SKIP() << "openbox is not installed (scripts/install-deps --for-tests)";
+  }
   server_ = std::make_unique<XServer>();
   std::string error;
   ASSERT_TRUE(server_->Start(error, width, height)) << error;
   env_ = server_->Environment();
+  const std::vector<std::string> home = home_.Environment();
+  env_.insert(env_.end(), home.begin(), home.end());
   if (windowManager) {
-    ASSERT_TRUE(server_->StartWindowManager(QUOR_X_HELPER, error, *windowManager)) << error;
+    ASSERT_TRUE(server_->StartWindowManager(QUOR_X_HELPER, home_, error, *windowManager)) << error;
   }
   if (pointer == PointerStart::kInTheCorner) {
     ASSERT_EQ(RunCommand({"xdotool", "mousemove", "0", "0"}, env_), 0);

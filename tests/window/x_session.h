@@ -31,6 +31,25 @@ using test_process::WaitForExit;
 // The program's window title, by which the tests find its window.
 inline constexpr char kTitle[] = "QUOR APPLICATION GENERATOR";
 
+// A home and XDG directories of a test's own, removed when it ends, so that neither the
+// programs a test starts nor what they start in turn (a window manager's log, dbus's autolaunch
+// through SDL's input methods) write into the home of whoever runs the tests.
+class PrivateHome {
+ public:
+  PrivateHome();
+  ~PrivateHome();
+  PrivateHome(const PrivateHome&) = delete;
+  PrivateHome& operator=(const PrivateHome&) = delete;
+
+  // HOME and the XDG directories, as "NAME=value".
+  std::vector<std::string> Environment() const;
+  const std::filesystem::path& home() const { return home_; }
+
+ private:
+  std::filesystem::path directory_;
+  std::filesystem::path home_;
+};
+
 class XServer {
  public:
   // Starts Xvfb on a display number it finds free, at 24 bits. At 1024x768 the window opens
@@ -41,9 +60,9 @@ class XServer {
     // The helper's own, which loses each window's first request to be shown.
     kLossy,
   };
-  // Starts a window manager on it and waits until it shows windows; false, with the reason,
-  // when it does not.
-  bool StartWindowManager(const std::string& xHelper, std::string& error,
+  // Starts a window manager on it, with `home` in its environment, and waits until it shows
+  // windows; false, with the reason, when it does not.
+  bool StartWindowManager(const std::string& xHelper, const PrivateHome& home, std::string& error,
                           WindowManager which = WindowManager::kOpenbox);
   ~XServer();
 
@@ -114,7 +133,7 @@ class FrameLog {
 // targets that use it name the X helper program (x_helper.cpp) as QUOR_X_HELPER.
 class XSessionTest : public ::testing::Test {
  protected:
-  // Skips the test where there is no Xvfb and fails it without xdotool: a fixture's own SetUp
+  // Skips the test, saying why, where there is no Xvfb or no xdotool: a fixture's own SetUp
   // calls it first and returns when IsSkipped() or HasFatalFailure().
   void SetUp() override;
   void TearDown() override { Kill(program_); }
@@ -125,7 +144,8 @@ class XSessionTest : public ::testing::Test {
     kInTheCorner,
   };
   // A fresh X server of this size in place of any before it, whose program is ended first, with
-  // the window manager given on it, then the desktop pointer as asked.
+  // the window manager given on it, then the desktop pointer as asked. Skips the test when the
+  // window manager asked for is not installed: callers return when IsSkipped().
   void NewServer(int width, int height, std::optional<XServer::WindowManager> windowManager,
                  PointerStart pointer);
 
@@ -138,6 +158,9 @@ class XSessionTest : public ::testing::Test {
   Rect WindowGeometry();
 
   std::unique_ptr<XServer> server_;
+  PrivateHome home_;
+  // The environment of every program run on the server: its display and home_. A test that
+  // gives HOME itself outweighs it.
   std::vector<std::string> env_;
   Process program_;
 };

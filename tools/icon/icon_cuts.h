@@ -14,8 +14,8 @@ struct IconCut {
 };
 
 // The title's word covers columns 55 to 69 and rows 56 to 60; the panel starts at column and
-// row 50; the title line ends at column 157, the role names between columns 134 and 176 and rows
-// 75 and 125.
+// row 50; the title line ends at column 157; the role names lie between columns 134 and 176, from
+// row 76 down, where form/roles.h places them.
 inline constexpr IconCut kIconCuts[] = {
     {16, 54, 51, 16},    // the word, one column of panel before it
     {22, 51, 47, 22},    // the word under the panel's top edge

@@ -20,13 +20,36 @@ void KeepPngError(png_structp png, png_const_charp message) {
 
 void IgnorePngWarning(png_structp, png_const_charp) {}
 
+struct Output {
+  std::FILE* file;
+  std::string* error;
+};
+
+// libpng's own writer says only "Write Error"; the file system's reason is what the applicant
+// can act on (a full disk, a device that fails).
+void WriteToFile(png_structp png, png_bytep bytes, png_size_t count) {
+  const auto* output = static_cast<const Output*>(png_get_io_ptr(png));
+  if (std::fwrite(bytes, 1, count, output->file) != count) {
+    *output->error = std::strerror(errno);
+    png_longjmp(png, 1);
+  }
+}
+
+void FlushFile(png_structp png) {
+  const auto* output = static_cast<const Output*>(png_get_io_ptr(png));
+  if (std::fflush(output->file) != 0) {
+    *output->error = std::strerror(errno);
+    png_longjmp(png, 1);
+  }
+}
+
 struct Picture {
   const uint8_t* pixels;
   int width, height, scaleX, scaleY;
 };
 
 // Everything that setjmp must not see changing lives outside this function.
-bool Encode(std::FILE* file, const Picture& picture, png_colorp palette, png_bytep row,
+bool Encode(Output& output, const Picture& picture, png_colorp palette, png_bytep row,
             std::string& error) {
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, KeepPngError, IgnorePngWarning);
@@ -40,7 +63,7 @@ bool Encode(std::FILE* file, const Picture& picture, png_colorp palette, png_byt
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, file);
+  png_set_write_fn(png, &output, WriteToFile, FlushFile);
   const int width = picture.width * picture.scaleX;
   png_set_IHDR(png, info, static_cast<png_uint_32>(width),
                static_cast<png_uint_32>(picture.height * picture.scaleY), 8, PNG_COLOR_TYPE_PALETTE,
@@ -70,7 +93,9 @@ bool WriteIndexedPng(std::FILE* file, const uint8_t* pixels, int width, int heig
   png_color colours[256];
   for (int i = 0; i < 256; ++i) colours[i] = {palette[i][0], palette[i][1], palette[i][2]};
   std::vector<png_byte> row(static_cast<std::size_t>(width * scaleX));
-  bool written = Encode(file, {pixels, width, height, scaleX, scaleY}, colours, row.data(), error);
+  Output output{file, &error};
+  bool written =
+      Encode(output, {pixels, width, height, scaleX, scaleY}, colours, row.data(), error);
   if (std::fflush(file) != 0 && written) {
     error = std::strerror(errno);
     written = false;

@@ -56,6 +56,7 @@ void StartMachine(const MachineOptions& options) {
   Machine.options = options;
   platform::StartPc(options.mouseInstalled, options.console, options.consoleColour);
   platform::StartSession();
+  platform::ResetRecorder(platform::Session.recorder);
   Machine.consoleText.clear();
   Machine.reported.clear();
   Machine.startTime = std::time(nullptr);
@@ -83,10 +84,6 @@ void MovePointer(int x, int y) {
 
 void SetButton(int button, bool down) {
   platform::DriverSetButton(Pc.mouse, button, down);
-}
-
-void MovePointerAway() {
-  platform::DriverMoveAway(Pc.mouse);
 }
 
 void Paste(std::string_view utf8) {

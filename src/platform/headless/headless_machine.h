@@ -35,8 +35,9 @@ struct MachineOptions {
 
 // A fresh machine, as at power-on: text mode, Screen and palette zero, empty keyboard buffer,
 // pointer at driver (0, 0) with no button down, clock at 0, no wait or busy handler, nothing
-// reported, no
-// allocation or console faults. The files are the real ones and keep their faults (ResetFileState).
+// reported or
+// recorded, no allocation or console faults. The files are the real ones and keep their faults
+// (ResetFileState).
 void StartMachine(const MachineOptions& options);
 
 // ---- Input ----------------------------------------------------------------------------------
@@ -50,9 +51,6 @@ bool TypeExtendedKey(uint8_t scanCode);
 void MovePointer(int x, int y);
 // button: 0 left, 1 right, 2 middle.
 void SetButton(int button, bool down);
-// The pointer leaves the picture, as a finger does when it lifts: it goes where no screen
-// takes it for a hit and is not drawn until the next move.
-void MovePointerAway();
 // Text pasted into the open line editor at once (platform::PasteNow).
 void Paste(std::string_view utf8);
 // The window's close button: the keys that the program's close meaning stands for go into the

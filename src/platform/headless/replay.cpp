@@ -40,10 +40,27 @@ platform::BiosKeystroke ToKeystroke(ScriptKey key) {
           key.code};
 }
 
+// A word of the script as a message quotes it: a byte that no terminal shows (a NUL above
+// all, which would end the message there) as \xNN.
+std::string Quoted(std::string_view word) {
+  std::string quoted = "'";
+  for (const char c : word) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+      quoted += escaped;
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
 ScriptKey ParseKeyName(std::string_view name, int line) {
   platform::BiosKeystroke key{};
   if (platform::ParseKeyScriptName(name, key)) return FromKeystroke(key);
-  throw ScriptError(line, "unknown key name '" + std::string(name) + "'");
+  throw ScriptError(line, "unknown key name " + Quoted(name));
 }
 
 // A number of plain digits, at most `digits` of them, from min to max; false for anything else.
@@ -61,7 +78,7 @@ int ParseNumber(std::string_view word, int max, const char* what, int line) {
   int value = 0;
   if (!ReadNumber(word, 6, 0, max, value)) {
     throw ScriptError(line, std::string("mouse ") + what + " must be a number 0.." +
-                                std::to_string(max) + ", not '" + std::string(word) + "'");
+                                std::to_string(max) + ", not " + Quoted(word));
   }
   return value;
 }
@@ -74,45 +91,67 @@ int ParseButton(std::string_view command, const std::vector<std::string_view>& w
   if (words[1] == "left") return 0;
   if (words[1] == "right") return 1;
   if (words[1] == "middle") return 2;
-  throw ScriptError(line, "unknown button '" + std::string(words[1]) + "' (left, right or middle)");
+  throw ScriptError(line, "unknown button " + Quoted(words[1]) + " (left, right or middle)");
 }
 
 constexpr int kMostIdles = 1'000'000;
 
-void ParseLine(std::string_view text, int line, std::vector<Step>& steps) {
+// The key that the first character of a type line's text types; the character is taken off.
+platform::BiosKeystroke TakeTypedKey(std::string_view& typed, int line) {
+  std::size_t next = 0;
+  const long code = platform::DecodeUtf8(typed, next);
+  platform::BiosKeystroke key{};
+  if (code < 0) throw ScriptError(line, "type: the text is not UTF-8");
+  if (!platform::KeyForTypedCharacter(code, key)) {
+    char hex[24];
+    std::snprintf(hex, sizeof hex, "U+%04lX", static_cast<unsigned long>(code));
+    throw ScriptError(line, std::string("type: no key types the character ") + hex);
+  }
+  typed.remove_prefix(next);
+  return key;
+}
+
+// One command line of a script: its first step, and the steps that follow from the same line.
+struct ScriptLine {
+  Step step;               // for a type line: its first character's
+  std::string_view typed;  // a type line's characters after the first
+  int idles = 0;           // an idle line's waits after the first
+  bool click = false;      // the press is followed by its release
+  long steps = 1;          // how many steps the line makes in all
+};
+
+ScriptLine ParseLine(std::string_view text, int line) {
   const std::vector<std::string_view> words = Words(text);
   const std::string_view command = words[0];
   const std::size_t arguments = words.size() - 1;
+  ScriptLine parsed;
 
   if (command == "type") {
-    // Everything after "type " is the text, to the last space.
+    // Everything after "type " is the text, to the last space; read whole here, so that a
+    // fault anywhere in it is found before anything runs, then a character a wait.
     const std::size_t start = command.size();
     if (start >= text.size() || text[start] != ' ' || start + 1 == text.size()) {
       throw ScriptError(line, "type needs the text to type");
     }
-    const std::string_view typed = text.substr(start + 1);
-    for (std::size_t i = 0; i < typed.size();) {
-      const long code = platform::DecodeUtf8(typed, i);
-      platform::BiosKeystroke key{};
-      if (code < 0) throw ScriptError(line, "type: the text is not UTF-8");
-      if (!platform::KeyForTypedCharacter(code, key)) {
-        char hex[24];
-        std::snprintf(hex, sizeof hex, "U+%04lX", static_cast<unsigned long>(code));
-        throw ScriptError(line, std::string("type: no key types the character ") + hex);
-      }
-      steps.push_back({.kind = StepKind::Keys, .line = line, .keys = {FromKeystroke(key)}});
-    }
+    std::string_view typed = text.substr(start + 1);
+    parsed.step = {
+        .kind = StepKind::Keys, .line = line, .keys = {FromKeystroke(TakeTypedKey(typed, line))}};
+    parsed.typed = typed;
+    for (std::string_view rest = typed; !rest.empty(); ++parsed.steps) TakeTypedKey(rest, line);
   } else if (command == "key") {
     if (arguments == 0) throw ScriptError(line, "key needs a key name");
     if (arguments > 1) throw ScriptError(line, "key takes one key name (keys takes several)");
-    steps.push_back({.kind = StepKind::Keys, .line = line, .keys = {ParseKeyName(words[1], line)}});
+    parsed.step = {.kind = StepKind::Keys, .line = line, .keys = {ParseKeyName(words[1], line)}};
   } else if (command == "keys") {
     if (arguments == 0) throw ScriptError(line, "keys needs at least one key name");
-    Step step{.kind = StepKind::Keys, .line = line};
+    parsed.step = {.kind = StepKind::Keys, .line = line};
     for (std::size_t k = 1; k < words.size(); ++k) {
-      step.keys.push_back(ParseKeyName(words[k], line));
+      // The buffer takes no more than this at once anyway; the rest are still read.
+      const ScriptKey key = ParseKeyName(words[k], line);
+      if (parsed.step.keys.size() < static_cast<std::size_t>(platform::kKeyboardBufferKeys)) {
+        parsed.step.keys.push_back(key);
+      }
     }
-    steps.push_back(std::move(step));
   } else if (command == "paste") {
     const std::size_t start = command.size();
     if (start >= text.size() || text[start] != ' ' || start + 1 == text.size()) {
@@ -123,48 +162,49 @@ void ParseLine(std::string_view text, int line, std::vector<Step>& steps) {
       if (platform::DecodeUtf8(pasted, i) < 0)
         throw ScriptError(line, "paste: the text is not UTF-8");
     }
-    steps.push_back({.kind = StepKind::Paste, .line = line, .file = std::string(pasted)});
+    parsed.step = {.kind = StepKind::Paste, .line = line, .file = std::string(pasted)};
   } else if (command == "mouse" && arguments == 1 && words[1] == "away") {
-    steps.push_back({.kind = StepKind::MouseAway, .line = line});
+    parsed.step = {.kind = StepKind::MouseAway, .line = line};
   } else if (command == "mouse") {
     if (arguments != 2) throw ScriptError(line, "mouse needs X and Y, or away");
-    steps.push_back({.kind = StepKind::Mouse,
-                     .line = line,
-                     .x = ParseNumber(words[1], platform::kScreenWidth - 1, "X", line),
-                     .y = ParseNumber(words[2], platform::kScreenHeight - 1, "Y", line)});
+    parsed.step = {.kind = StepKind::Mouse,
+                   .line = line,
+                   .x = ParseNumber(words[1], platform::kScreenWidth - 1, "X", line),
+                   .y = ParseNumber(words[2], platform::kScreenHeight - 1, "Y", line)};
   } else if (command == "press" || command == "release" || command == "click") {
     const int button = ParseButton(command, words, line);
-    if (command != "release") {
-      steps.push_back({.kind = StepKind::Press, .line = line, .button = button});
-    }
-    if (command != "press") {
-      steps.push_back({.kind = StepKind::Release, .line = line, .button = button});
-    }
+    parsed.step = {.kind = command == "release" ? StepKind::Release : StepKind::Press,
+                   .line = line,
+                   .button = button};
+    parsed.click = command == "click";
+    if (parsed.click) parsed.steps = 2;
   } else if (command == "close") {
     if (arguments != 0) throw ScriptError(line, "close takes nothing after it");
-    steps.push_back({.kind = StepKind::Close, .line = line});
+    parsed.step = {.kind = StepKind::Close, .line = line};
   } else if (command == "idle") {
     if (arguments > 1) throw ScriptError(line, "idle takes one count at most");
     int count = 1;
     if (arguments == 1) {
       if (!ReadNumber(words[1], 7, 1, kMostIdles, count)) {
-        throw ScriptError(line, "idle takes a count 1.." + std::to_string(kMostIdles) + ", not '" +
-                                    std::string(words[1]) + "'");
+        throw ScriptError(line, "idle takes a count 1.." + std::to_string(kMostIdles) + ", not " +
+                                    Quoted(words[1]));
       }
     }
-    for (int i = 0; i < count; ++i) steps.push_back({.kind = StepKind::Idle, .line = line});
+    parsed.step = {.kind = StepKind::Idle, .line = line};
+    parsed.idles = count - 1;
+    parsed.steps = count;
   } else if (command == "shot") {
     if (arguments == 0) throw ScriptError(line, "shot needs a FILE.png");
     if (arguments > 1) throw ScriptError(line, "shot takes one file name, without spaces");
     const std::string_view file = words[1];
     if (file.size() < 5 || file.substr(file.size() - 4) != ".png") {
-      throw ScriptError(line,
-                        "shot needs a file name ending in .png, not '" + std::string(file) + "'");
+      throw ScriptError(line, "shot needs a file name ending in .png, not " + Quoted(file));
     }
-    steps.push_back({.kind = StepKind::Shot, .line = line, .file = std::string(file)});
+    parsed.step = {.kind = StepKind::Shot, .line = line, .file = std::string(file)};
   } else {
-    throw ScriptError(line, "unknown command '" + std::string(command) + "'");
+    throw ScriptError(line, "unknown command " + Quoted(command));
   }
+  return parsed;
 }
 
 // The date line comes before everything else, once: it is not a step but how the machine is
@@ -174,40 +214,135 @@ void ParseDateLine(std::string_view text, int line, bool first, Steps& steps) {
   if (!first) throw ScriptError(line, "date must come before every other line but comments");
   if (words.size() != 2) throw ScriptError(line, "date needs one date YYYY-MM-DD");
   if (!platform::ParseDate(words[1], steps.date)) {
-    throw ScriptError(line, "date: '" + std::string(words[1]) +
-                                "' is not a date YYYY-MM-DD between 1980-01-01 and 2099-12-31");
+    throw ScriptError(line, "date: " + Quoted(words[1]) +
+                                " is not a date YYYY-MM-DD between 1980-01-01 and 2099-12-31");
   }
   steps.dateGiven = true;
 }
 
-void ParseScript(std::string_view script, Steps& steps) {
-  bool firstCommand = steps.list.empty() && !steps.dateGiven;
-  int line = 0;
-  std::size_t start = 0;
-  while (start < script.size()) {
-    std::size_t end = script.find('\n', start);
+// The next line of the script that holds a command, without its line end and leading blanks;
+// false at the end. `line` counts every line read.
+bool NextCommandLine(std::string_view script, std::size_t& offset, int& line,
+                     std::string_view& text) {
+  while (offset < script.size()) {
+    std::size_t end = script.find('\n', offset);
     if (end == std::string_view::npos) end = script.size();
-    std::string_view text = script.substr(start, end - start);
-    start = end + 1;
+    text = script.substr(offset, end - offset);
+    offset = end + 1;
     ++line;
     // A script saved with CR LF line ends reads the same.
     if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
     std::size_t first = 0;
     while (first < text.size() && IsBlank(text[first])) ++first;
     text.remove_prefix(first);
-    if (text.empty() || text[0] == '#') continue;
-    if (Words(text)[0] == "date") {
+    if (!text.empty() && text[0] != '#') return true;
+  }
+  return false;
+}
+
+bool IsDateLine(std::string_view text) {
+  return Words(text)[0] == "date";
+}
+
+// Reads the whole script before anything runs, so that a fault in it is found first, and
+// counts its steps; the steps themselves are made from the text as the run reaches them.
+void ParseScript(std::string_view script, Steps& steps) {
+  bool firstCommand = steps.list.empty() && !steps.dateGiven;
+  int line = 0;
+  std::size_t offset = 0;
+  long count = 0;
+  std::string_view text;
+  while (NextCommandLine(script, offset, line, text)) {
+    if (IsDateLine(text)) {
       ParseDateLine(text, line, firstCommand, steps);
     } else {
-      ParseLine(text, line, steps.list);
+      count += ParseLine(text, line).steps;
     }
     firstCommand = false;
   }
+  if (count > 0) {
+    steps.list.push_back({.kind = StepKind::Lines, .script = std::string(script), .steps = count});
+  }
+}
+
+// Where a run is in the text of a Lines step: the line being made into steps and the next.
+struct LinesCursor {
+  std::string_view script;
+  std::size_t offset = 0;
+  int line = 0;
+  std::string_view typed;
+  int idles = 0;
+  bool release = false;
+  int button = 0;
+};
+
+// The next step the lines make, into `step`; false at their end.
+bool NextLinesStep(LinesCursor& cursor, Step& step) {
+  if (!cursor.typed.empty()) {
+    step = {.kind = StepKind::Keys,
+            .line = cursor.line,
+            .keys = {FromKeystroke(TakeTypedKey(cursor.typed, cursor.line))}};
+    return true;
+  }
+  if (cursor.idles > 0) {
+    --cursor.idles;
+    step = {.kind = StepKind::Idle, .line = cursor.line};
+    return true;
+  }
+  if (cursor.release) {
+    cursor.release = false;
+    step = {.kind = StepKind::Release, .line = cursor.line, .button = cursor.button};
+    return true;
+  }
+  std::string_view text;
+  while (NextCommandLine(cursor.script, cursor.offset, cursor.line, text)) {
+    if (IsDateLine(text)) continue;
+    ScriptLine parsed = ParseLine(text, cursor.line);
+    cursor.typed = parsed.typed;
+    cursor.idles = parsed.idles;
+    cursor.release = parsed.click;
+    cursor.button = parsed.step.button;
+    step = std::move(parsed.step);
+    return true;
+  }
+  return false;
+}
+
+// The steps in the order they take effect, one at a time.
+struct StepSource {
+  const std::vector<Step>& steps;
+  std::size_t next = 0;
+  bool inLines = false;
+  LinesCursor cursor{};
+  Step made{};
+
+  // The next step, or nullptr at the end.
+  const Step* Next() {
+    for (;;) {
+      if (inLines) {
+        if (NextLinesStep(cursor, made)) return &made;
+        inLines = false;
+      }
+      if (next == steps.size()) return nullptr;
+      const Step& step = steps[next++];
+      if (step.kind != StepKind::Lines) return &step;
+      cursor = LinesCursor{};
+      cursor.script = step.script;
+      inLines = true;
+    }
+  }
+};
+
+long CountSteps(const std::vector<Step>& steps) {
+  long count = 0;
+  for (const Step& step : steps) count += step.kind == StepKind::Lines ? step.steps : 1;
+  return count;
 }
 
 struct ReplayRun {
-  const std::vector<Step>& steps;
-  std::size_t next = 0;
+  StepSource source;
+  long total = 0;  // steps in all
+  long used = 0;
   std::string scriptName;
   std::vector<std::string> failedShots{};
   int waitsAfterEnd = 0;
@@ -228,12 +363,15 @@ void TakeShot(ReplayRun& run, const Step& step) {
 // window's or a page's devices hand theirs over.
 bool Advance(ReplayRun& run) {
   using Unit = platform::InputUnit;
-  if (run.next == run.steps.size()) {
+  if (run.used == run.total) {
     ++run.waitsAfterEnd;
     return false;
   }
-  while (run.next < run.steps.size()) {
-    const Step& step = run.steps[run.next++];
+  while (run.used < run.total) {
+    const Step* next = run.source.Next();
+    if (next == nullptr) break;
+    const Step& step = *next;
+    ++run.used;
     switch (step.kind) {
       case StepKind::Keys: {
         Unit unit{.kind = Unit::Kind::kKeys};
@@ -275,6 +413,8 @@ bool Advance(ReplayRun& run) {
       case StepKind::Call:
         step.call();
         break;
+      case StepKind::Lines:
+        break;  // the source reads them into the steps above
     }
   }
   return true;
@@ -320,6 +460,11 @@ Steps Lines(std::string_view script) {
   return steps;
 }
 
+void ForEachStep(const Steps& steps, const std::function<void(const Step&)>& visit) {
+  StepSource source{steps.list};
+  while (const Step* step = source.Next()) visit(*step);
+}
+
 Step KeyStep(uint8_t character) {
   return {.kind = StepKind::Keys, .keys = {{false, character}}};
 }
@@ -341,7 +486,9 @@ Step ButtonStep(int button, bool down) {
 }
 
 ReplayResult RunSteps(const Steps& steps, const Program& program, std::string_view scriptName) {
-  ReplayRun run{.steps = steps.list, .scriptName = std::string(scriptName)};
+  ReplayRun run{.source = {steps.list},
+                .total = CountSteps(steps.list),
+                .scriptName = std::string(scriptName)};
   SetWaitHandler([&run] { return Advance(run); });
   // The handler refers to this frame; it must not outlive it, also when the program throws.
   struct HandlerGuard {
@@ -360,7 +507,7 @@ ReplayResult RunSteps(const Steps& steps, const Program& program, std::string_vi
   return {status,
           RetraceCount(),
           WaitedMilliseconds(),
-          static_cast<int>(run.steps.size() - run.next),
+          run.total - run.used,
           std::move(run.failedShots),
           cutOff,
           run.waitsAfterEnd};

@@ -51,11 +51,26 @@ struct ScriptKey {
   uint8_t code;  // the character, or the scan code of an extended key
 };
 
-enum class StepKind { Keys, Paste, Mouse, MouseAway, Press, Release, Close, Idle, Shot, Call };
+enum class StepKind {
+  Keys,
+  Paste,
+  Mouse,
+  MouseAway,
+  Press,
+  Release,
+  Close,
+  Idle,
+  Shot,
+  Call,
+  Lines
+};
 
-// One step as it takes effect: a type line is one step per character and a click two steps.
-// Keys, Paste, Mouse, MouseAway, Press, Release, Close and Idle are input and use up the wait
-// they fall on; a Shot or a Call is taken at that wait and the run goes on to the next step.
+// One step as it takes effect: a type line is one step per character, a click two steps and
+// idle N is N steps. Keys, Paste, Mouse, MouseAway, Press, Release, Close and Idle are input
+// and use up the wait they fall on; a Shot or a Call is taken at that wait and the run goes on
+// to the next step. Lines are a script's text, read whole before anything runs and made into
+// those steps one at a time as the run reaches them, so that a run holds no more than the text
+// whatever the numbers in it say.
 struct Step {
   StepKind kind = StepKind::Keys;
   int line = 0;                   // in the script, 0 for a step made in code
@@ -64,6 +79,8 @@ struct Step {
   int button = 0;                 // Press, Release: 0 left, 1 right, 2 middle
   std::string file{};             // Shot; Paste: the text
   std::function<void()> call{};   // Call
+  std::string script{};           // Lines: their text
+  long steps = 0;                 // Lines: how many steps they make
 };
 
 // Steps read from script text and made in code, in the order they take effect.
@@ -84,6 +101,10 @@ struct Steps {
   Steps& Do(std::function<void()> action);
 };
 Steps Lines(std::string_view script);
+
+// Every step in the order it takes effect, the lines of a script made into steps one at a time
+// as a run makes them: for a test that looks at each, or puts a check before each.
+void ForEachStep(const Steps& steps, const std::function<void(const Step&)>& visit);
 
 // Input steps made in code, as the script lines key, keys, mouse, press and release make them.
 Step KeyStep(uint8_t character);
@@ -108,8 +129,8 @@ struct ReplayResult {
   int status;     // the program's own exit status, or 3 when the run was cut off
   long frames;    // retrace waits since the machine was started
   long waitedMs;  // milliseconds waited by the program since the machine was started
-  int left;       // steps never used (each key of a type line and each half of a click
-                  // counts as its own line)
+  long left;      // steps never used (each key of a type line, each half of a click and
+                  // each wait of an idle line counts as its own line)
   // One "SCRIPT:LINE: cannot write shot FILE: reason" for each shot that could not be written.
   std::vector<std::string> failedShots;
   bool cutOff;  // the run ended at a wait with no step left, not by the program's return

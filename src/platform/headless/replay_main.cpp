@@ -4,5 +4,5 @@
 #include "platform/headless/replay_tool.h"
 
 int main(int argc, char** argv) {
-  return replay_tool::RunReplayTool(argc, argv, app::RunProgram, stdout, stderr);
+  return headless::RunReplayTool(argc, argv, app::RunProgram, stdout, stderr);
 }

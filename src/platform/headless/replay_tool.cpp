@@ -1,17 +1,23 @@
 #include "platform/headless/replay_tool.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <exception>
+#include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/formats/date.h"
 #include "platform/pc/terminal_write.h"
 #include "platform/platform.h"
+#include "platform/posix/standard_descriptors.h"
 
-namespace replay_tool {
+namespace headless {
 
 namespace {
 
@@ -27,6 +33,7 @@ constexpr std::string_view kHelp =
     "  --no-mouse         run with no mouse driver installed\n"
     "  --screen-text FILE write to FILE what the program says at each screen, for those who\n"
     "                     cannot see it: its words and the keys it takes, whenever they change\n"
+    "                     (FILE may not be the script)\n"
     "  -h, --help         show this and exit\n"
     "  --version          show the version and exit\n"
     "\n"
@@ -49,20 +56,34 @@ constexpr std::string_view kScriptHelp =
     "The text console goes to standard output; one line \"replay: frames=F waited_ms=W "
     "left=L\"\n"
     "goes to standard error at the end. Exit status: the program's own, 3 when the script ran\n"
-    "out while the program waited, 2 for arguments or a script that cannot be read, 4 when a\n"
-    "shot could not be written.\n";
+    "out while the program waited, 2 for arguments or a script that cannot be read (or any\n"
+    "other failure of the tool, such as running out of memory), 4 when a shot or the screen\n"
+    "text could not be written.\n";
 
-void Say(std::FILE* stream, std::string_view text) {
-  platform::WriteToStream(stream, text.data(), text.size());
+bool Say(std::FILE* stream, std::string_view text) {
+  return platform::WriteToStream(stream, text.data(), text.size());
 }
 
 struct Arguments {
   headless::ReplayOptions options;
   const char* script = nullptr;
   const char* screenText = nullptr;
-  bool help = false;
-  bool version = false;
 };
+
+enum class Asked { kRun, kHelp, kVersion };
+
+// Help and the version win over everything else on the command line, as the one thing asked
+// for: the first of them that is no option's value and comes before "--".
+Asked AskedFor(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "--") break;
+    if (argument == "-h" || argument == "--help") return Asked::kHelp;
+    if (argument == "--version") return Asked::kVersion;
+    if (argument == "--date" || argument == "--screen-text") ++i;
+  }
+  return Asked::kRun;
+}
 
 // Throws the message for a bad command line.
 Arguments ParseArguments(int argc, const char* const* argv) {
@@ -75,10 +96,6 @@ Arguments ParseArguments(int argc, const char* const* argv) {
     if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
       if (argument == "--") {
         optionsEnded = true;
-      } else if (argument == "--help" || argument == "-h") {
-        parsed.help = true;
-      } else if (argument == "--version") {
-        parsed.version = true;
       } else if (argument == "--no-mouse") {
         if (noMouseGiven) throw std::string("--no-mouse given twice");
         noMouseGiven = true;
@@ -116,97 +133,159 @@ Arguments ParseArguments(int argc, const char* const* argv) {
       parsed.script = argv[i];
     }
   }
-  if (!parsed.help && !parsed.version && parsed.script == nullptr)
-    throw std::string("no SCRIPT given");
+  if (parsed.script == nullptr) throw std::string("no SCRIPT given");
   return parsed;
 }
 
-bool ReadWholeFile(const char* path, std::string& text, std::string& error) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
+// The whole script, from a file or a pipe; false with the reason otherwise. `status` tells which
+// file it was.
+bool ReadScript(const char* path, std::string& text, struct stat& status, std::string& error) {
+  const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
     error = std::strerror(errno);
     return false;
   }
-  std::ostringstream content;
-  content << file.rdbuf();
-  if (file.bad()) {
-    error = std::strerror(errno);
-    return false;
+  int failure = fstat(fd, &status) != 0 ? errno : S_ISDIR(status.st_mode) ? EISDIR : 0;
+  if (failure == 0 && S_ISREG(status.st_mode)) {
+    text.reserve(static_cast<std::size_t>(status.st_size));
   }
-  text = content.str();
-  return true;
+  char chunk[65536];
+  while (failure == 0) {
+    const ssize_t got = read(fd, chunk, sizeof chunk);
+    if (got == 0) break;
+    if (got > 0) {
+      text.append(chunk, static_cast<std::size_t>(got));
+    } else if (errno != EINTR) {
+      failure = errno;
+    }
+  }
+  close(fd);
+  if (failure != 0) error = std::strerror(failure);
+  return failure == 0;
+}
+
+// Where the screen text goes, and the first failure to write there.
+struct ScreenTextFile {
+  std::FILE* file = nullptr;
+  int error = 0;
+};
+
+// The run the arguments ask for, once they have been read.
+int Run(const Arguments& given, headless::Program program, std::FILE* out, std::FILE* errors) {
+  Arguments arguments = given;
+  std::string script;
+  std::string error;
+  struct stat scriptFile {};
+  if (!ReadScript(arguments.script, script, scriptFile, error)) {
+    Say(errors, std::string(arguments.script) + ": cannot read: " + error + "\n");
+    return kUnreadable;
+  }
+  headless::Steps steps;
+  try {
+    steps = headless::Lines(script);
+  } catch (const headless::ScriptError& problem) {
+    Say(errors, std::string(arguments.script) + ":" + std::to_string(problem.line) + ": " +
+                    problem.what() + "\n");
+    return kUnreadable;
+  }
+  std::string().swap(script);
+
+  arguments.options.console = out;
+  arguments.options.consoleColour = true;
+  ScreenTextFile screenText;
+  if (arguments.screenText != nullptr) {
+    struct stat there {};
+    if (std::string_view(arguments.screenText) == arguments.script ||
+        (stat(arguments.screenText, &there) == 0 && there.st_dev == scriptFile.st_dev &&
+         there.st_ino == scriptFile.st_ino)) {
+      Say(errors, std::string("quor-appgen-replay: --screen-text ") + arguments.screenText +
+                      " is the script, which it would write over\n");
+      return kUnreadable;
+    }
+    screenText.file = std::fopen(arguments.screenText, "wbe");
+    if (screenText.file == nullptr) {
+      Say(errors,
+          std::string(arguments.screenText) + ": cannot write: " + std::strerror(errno) + "\n");
+      return kUnreadable;
+    }
+    arguments.options.screenSaid = [&screenText](const headless::ScreenView& view) {
+      const std::string words = headless::ScreenWords(view);
+      if (screenText.error == 0 &&
+          !platform::WriteToStream(screenText.file, words.data(), words.size())) {
+        screenText.error = errno;
+      }
+    };
+  }
+  struct Closer {
+    ScreenTextFile& screenText;
+    ~Closer() {
+      if (screenText.file != nullptr) std::fclose(screenText.file);
+    }
+  } closeScreenText{screenText};
+  const headless::ReplayResult result =
+      headless::Replay(steps, arguments.options, program, arguments.script);
+  if (screenText.file != nullptr) {
+    std::FILE* file = std::exchange(screenText.file, nullptr);
+    if (std::fclose(file) != 0 && screenText.error == 0) screenText.error = errno;
+  }
+
+  for (const std::string& failure : result.failedShots) Say(errors, failure + "\n");
+  if (screenText.error != 0) {
+    Say(errors, std::string(arguments.screenText) +
+                    ": cannot write: " + std::strerror(screenText.error) + "\n");
+  }
+  Say(errors, "replay: frames=" + std::to_string(result.frames) + " waited_ms=" +
+                  std::to_string(result.waitedMs) + " left=" + std::to_string(result.left) + "\n");
+  const bool wentWell = result.status == 0 || result.status == headless::kCutOffStatus;
+  if ((!result.failedShots.empty() || screenText.error != 0) && wentWell) return kOutputFailed;
+  return result.status;
 }
 
 }  // namespace
 
 int RunReplayTool(int argc, const char* const* argv, headless::Program program, std::FILE* out,
                   std::FILE* errors) {
-  Arguments arguments;
   try {
-    arguments = ParseArguments(argc, argv);
-  } catch (const std::string& message) {
-    Say(errors, "quor-appgen-replay: " + message + "\n");
-    Say(errors, kUsage);
-    return kUnreadable;
-  }
-  if (arguments.help) {
-    Say(out, kUsage);
-    Say(out, kHelp);
-    std::string names = "                     ";
-    for (const platform::NamedKey& key : platform::kNamedKeys) names += std::string(" ") + key.name;
-    Say(out, names + "\n");
-    Say(out, kScriptHelp);
-    return 0;
-  }
-  if (arguments.version) {
-    Say(out, "quor-appgen-replay " QUOR_VERSION "\n");
-    return 0;
-  }
-
-  std::string script;
-  std::string error;
-  if (!ReadWholeFile(arguments.script, script, error)) {
-    Say(errors, std::string(arguments.script) + ": cannot read: " + error + "\n");
-    return kUnreadable;
-  }
-
-  arguments.options.console = out;
-  arguments.options.consoleColour = true;
-  std::FILE* screenText = nullptr;
-  if (arguments.screenText != nullptr) {
-    screenText = std::fopen(arguments.screenText, "wb");
-    if (screenText == nullptr) {
-      Say(errors,
-          std::string(arguments.screenText) + ": cannot write: " + std::strerror(errno) + "\n");
+    switch (AskedFor(argc, argv)) {
+      case Asked::kHelp: {
+        std::string names = "                     ";
+        for (const platform::NamedKey& key : platform::kNamedKeys) {
+          names += std::string(" ") + key.name;
+        }
+        const bool said = Say(out, std::string(kUsage) + std::string(kHelp) + names + "\n" +
+                                       std::string(kScriptHelp));
+        return said ? 0 : kUnreadable;
+      }
+      case Asked::kVersion:
+        return Say(out, "quor-appgen-replay " QUOR_VERSION "\n") ? 0 : kUnreadable;
+      case Asked::kRun:
+        break;
+    }
+    Arguments arguments;
+    try {
+      arguments = ParseArguments(argc, argv);
+    } catch (const std::string& message) {
+      Say(errors, "quor-appgen-replay: " + message + "\n");
+      Say(errors, kUsage);
       return kUnreadable;
     }
-    arguments.options.screenSaid = [screenText](const headless::ScreenView& view) {
-      const std::string words = headless::ScreenWords(view);
-      platform::WriteToStream(screenText, words.data(), words.size());
-    };
-  }
-  struct Closer {
-    std::FILE* file;
-    ~Closer() {
-      if (file != nullptr) std::fclose(file);
+    // Before any file is opened, none of which may take a standard descriptor's number: a
+    // closed standard output still fails the console's writes, as the banner is the run's own.
+    if (!posix::OccupyClosedStandardDescriptors(true)) {
+      Say(errors,
+          "quor-appgen-replay: a standard descriptor is closed and /dev/null cannot be opened "
+          "in its place\n");
+      return kUnreadable;
     }
-  } closeScreenText{screenText};
-  headless::ReplayResult result;
-  try {
-    result =
-        headless::Replay(headless::Lines(script), arguments.options, program, arguments.script);
-  } catch (const headless::ScriptError& problem) {
-    Say(errors, std::string(arguments.script) + ":" + std::to_string(problem.line) + ": " +
-                    problem.what() + "\n");
-    return kUnreadable;
+    return Run(arguments, std::move(program), out, errors);
+  } catch (const std::bad_alloc&) {
+    Say(errors, "quor-appgen-replay: out of memory\n");
+  } catch (const std::exception& problem) {
+    Say(errors, std::string("quor-appgen-replay: ") + problem.what() + "\n");
+  } catch (...) {
+    Say(errors, "quor-appgen-replay: the run failed\n");
   }
-
-  for (const std::string& failure : result.failedShots) Say(errors, failure + "\n");
-  Say(errors, "replay: frames=" + std::to_string(result.frames) + " waited_ms=" +
-                  std::to_string(result.waitedMs) + " left=" + std::to_string(result.left) + "\n");
-  const bool wentWell = result.status == 0 || result.status == headless::kCutOffStatus;
-  if (!result.failedShots.empty() && wentWell) return kShotFailed;
-  return result.status;
+  return kUnreadable;
 }
 
-}  // namespace replay_tool
+}  // namespace headless

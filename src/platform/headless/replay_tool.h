@@ -6,14 +6,15 @@
 
 #include "platform/headless/replay.h"
 
-namespace replay_tool {
+namespace headless {
 
 // Exit statuses besides the program's own.
-inline constexpr int kUnreadable = 2;  // bad arguments or script; nothing ran
-inline constexpr int kShotFailed = 4;  // the run went well, but a shot could not be written
+inline constexpr int kUnreadable = 2;  // bad arguments or script, nothing ran; or the tool failed
+// The run went well, but a shot or the screen text could not be written.
+inline constexpr int kOutputFailed = 4;
 
 // `out` gets the text console, `errors` the messages and the closing summary line.
 int RunReplayTool(int argc, const char* const* argv, headless::Program program, std::FILE* out,
                   std::FILE* errors);
 
-}  // namespace replay_tool
+}  // namespace headless

@@ -39,8 +39,11 @@ bool WriteToStream(std::FILE* stream, const char* bytes, std::size_t count) {
     return std::fwrite(bytes, 1, count, stream) == count && std::fflush(stream) == 0;
   }
   if (std::fflush(stream) != 0) return false;
-  if (count == 0) return true;
+  return WriteWithoutPipeSignal(fd, bytes, count);
+}
 
+bool WriteWithoutPipeSignal(int fd, const char* bytes, std::size_t count) {
+  if (count == 0) return true;
   // SIGPIPE is held back for this thread only while writing, and one that this write raised is
   // taken off again, so the process's own handling of the signal stays as it was.
   sigset_t pipeOnly;

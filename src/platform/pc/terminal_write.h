@@ -11,6 +11,10 @@ namespace platform {
 // descriptor someone made non-blocking is waited for. False, with errno set, on a failure.
 bool WriteEverything(int fd, const char* bytes, std::size_t count);
 
+// WriteEverything, with a pipe whose reader has gone giving EPIPE rather than the SIGPIPE that
+// would end the process.
+bool WriteWithoutPipeSignal(int fd, const char* bytes, std::size_t count);
+
 // Sends the bytes to the stream's file straight away, after whatever the stream still held.
 // Partial writes and interruptions are continued; a closed descriptor, a full disk or a pipe
 // whose reader has gone (EPIPE, with the SIGPIPE that would end the process swallowed) give

@@ -13,9 +13,11 @@ namespace platform {
 struct OpenNativeFile {
   bool open;
   int fd;
-  std::string name;       // the name it takes on a successful close
-  std::string temporary;  // where it is written until then
-  bool writeFailed;       // a file that lost bytes once stays failed
+  std::string name;  // the name it takes on a successful close
+  // Where it is written until then: a hidden file beside it, or empty for a file with no
+  // name at all until the close gives it one.
+  std::string temporary;
+  bool writeFailed;  // a file that lost bytes once stays failed
 };
 
 struct NativeFileTable {

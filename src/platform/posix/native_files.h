@@ -1,12 +1,16 @@
 // The files of platform.h on a machine with a real file system. Creating a file never touches
-// an existing file of that name: the content goes to a hidden temporary file in the same
-// directory, and only a close that got every byte onto the device renames it over the name. A
-// failure at any step removes the temporary and leaves the old file as it was; a symbolic link
-// of that name is replaced as a name, never written through. A replaced file keeps its mode.
+// an existing file of that name: the content goes to a file of its own in the same directory,
+// and only a close that got every byte onto the device puts it in the name's place. That file
+// has no name at all where the file system allows it, so that a process killed at any moment
+// leaves nothing of it behind; elsewhere it is a hidden temporary .NAME.XXXXXX, and the next
+// save of NAME removes those that a killed process left. A failure at any step removes the
+// temporary and leaves the old file as it was; a symbolic link of that name is replaced as a
+// name, never written through. A replaced file keeps its mode.
 #pragma once
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "platform/platform.h"
 
@@ -26,5 +30,9 @@ int NativeFileErrorNumber();
 bool NativeFileWritable(FileHandle file);
 // Every file still open is closed and its temporary removed; no error text.
 void ResetNativeFiles();
+
+// Whether `candidate` is a name a save of `name` may use for its temporary (.NAME.XXXXXX), in
+// the same directory: such a file is the save's own and may be removed by the next one.
+bool IsTemporaryOf(std::string_view candidate, std::string_view name);
 
 }  // namespace platform

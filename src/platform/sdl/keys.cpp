@@ -45,6 +45,18 @@ BiosKeystroke KeypadWithoutNumLock(SDL_Scancode scancode) {
   }
 }
 
+// The Latin letter a key with Ctrl stands for: the one the layout puts on it, or on a layout
+// whose letters are not Latin (Cyrillic, Greek...) the one at its place on a US keyboard, as
+// the desktop's own programs take Ctrl+C and Ctrl+V there. 0 for a key that is no letter.
+char LatinLetter(SDL_Keycode key, SDL_Scancode scancode) {
+  if (key >= SDLK_a && key <= SDLK_z) return static_cast<char>(key);
+  const bool latinLayoutKey = key < 0x80;
+  if (!latinLayoutKey && scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) {
+    return static_cast<char>('a' + (scancode - SDL_SCANCODE_A));
+  }
+  return 0;
+}
+
 }  // namespace
 
 BiosKeystroke TranslateKeyDown(SDL_Keycode key, SDL_Scancode scancode, uint16_t modifiers) {
@@ -90,18 +102,18 @@ BiosKeystroke TranslateKeyDown(SDL_Keycode key, SDL_Scancode scancode, uint16_t 
   // Ctrl with a letter types the control character, as the BIOS gives it. AltGr, which some
   // desktops report as Ctrl+Alt, types through text input instead.
   const bool control = (modifiers & KMOD_CTRL) != 0 && (modifiers & (KMOD_ALT | KMOD_MODE)) == 0;
-  if (control && key >= SDLK_a && key <= SDLK_z) {
-    return Character(static_cast<uint8_t>(key - SDLK_a + 1));
-  }
+  const char letter = LatinLetter(key, scancode);
+  if (control && letter != 0) return Character(static_cast<uint8_t>(letter - 'a' + 1));
   return kNothing;
 }
 
-bool IsPasteKey(SDL_Keycode key, uint16_t modifiers) {
+bool IsPasteKey(SDL_Keycode key, SDL_Scancode scancode, uint16_t modifiers) {
   const bool ctrl = (modifiers & KMOD_CTRL) != 0;
   const bool shift = (modifiers & KMOD_SHIFT) != 0;
   const bool alt = (modifiers & (KMOD_ALT | KMOD_MODE)) != 0;
   if (alt) return false;
-  return (key == SDLK_v && ctrl && !shift) || (key == SDLK_INSERT && shift && !ctrl);
+  return (LatinLetter(key, scancode) == 'v' && ctrl && !shift) ||
+         (key == SDLK_INSERT && shift && !ctrl);
 }
 
 bool IsFullscreenToggle(SDL_Keycode key, uint16_t modifiers) {

@@ -15,14 +15,16 @@ using platform::BiosKeystroke;
 
 // Enter, Esc, Backspace, Tab, Ctrl+A..Z and the extended keys; kNone for everything that
 // arrives as text instead or that the program has no use for. Keypad keys count as the
-// extended keys printed on them while Num Lock is off.
+// extended keys printed on them while Num Lock is off. Ctrl takes the letter the layout puts
+// on the key, or on a layout without Latin letters the letter at the key's place.
 BiosKeystroke TranslateKeyDown(SDL_Keycode key, SDL_Scancode scancode, uint16_t modifiers);
 
 // True for the key that switches between the window and desktop fullscreen (Alt+Enter).
 bool IsFullscreenToggle(SDL_Keycode key, uint16_t modifiers);
 
-// True for the desktop's paste keys, Ctrl+V and Shift+Insert: the clipboard's text goes into
-// the open line editor as if typed, and the key itself types nothing.
-bool IsPasteKey(SDL_Keycode key, uint16_t modifiers);
+// True for the desktop's paste keys, Ctrl+V (V found as Ctrl finds its letters) and
+// Shift+Insert: the clipboard's text goes into the open line editor as if typed, and the key
+// itself types nothing.
+bool IsPasteKey(SDL_Keycode key, SDL_Scancode scancode, uint16_t modifiers);
 
 }  // namespace sdl

@@ -1,6 +1,8 @@
 // quor-appgen: the program in a window on the desktop, its farewell banner on the terminal
 // that started it.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -10,6 +12,8 @@
 #include "platform/host/host.h"
 #include "platform/pc/pc.h"
 #include "platform/platform.h"
+#include "platform/posix/native_files.h"
+#include "platform/posix/standard_descriptors.h"
 #include "platform/posix/stop_signals.h"
 #include "platform/sdl/window_icon.h"
 #include "platform/sdl/window_machine.h"
@@ -18,6 +22,9 @@
 #include "runtime/run_time_error.h"
 
 namespace {
+
+// The run went on to its end, but its recording stopped on the way.
+constexpr int kRecordingLost = 1;
 
 constexpr char kUsage[] =
     "usage: quor-appgen [--scaling sharp|nearest] [--date YYYY-MM-DD]\n"
@@ -48,7 +55,7 @@ constexpr char kHelpAfterDirectory[] =
     "  the keys of the row     typed at the cursor (letters as capitals)\n"
     "  Left, Right, Home, End  move the cursor\n"
     "  Ins                     insert or overwrite\n"
-    "  Ctrl+V, Shift+Insert    paste, as if typed\n"
+    "  Ctrl+V, Shift+Insert    paste, as if typed (the middle button: the selection)\n"
     "  Del, Backspace          delete under, before the cursor\n"
     "  Enter                   keep the answer\n"
     "  Esc                     drop the change\n"
@@ -66,7 +73,10 @@ constexpr char kHelpAfterDirectory[] =
     "--date YYYY-MM-DD  the date the program reads, in place of today's\n"
     "--record FILE      writes the session into FILE as it goes, as a script that\n"
     "                   quor-appgen-replay FILE runs again exactly: the same screens, the same\n"
-    "                   application file, the same banner; for a bug report\n"
+    "                   application file, the same banner; for a bug report. A FILE that\n"
+    "                   cannot take it, or that the program writes itself, is refused before\n"
+    "                   the window opens; should it fail later, the title says so and the\n"
+    "                   program ends with status 1\n"
     "--record-force     writes over a FILE that exists, which --record alone refuses\n"
     "\n"
     "Alt+Enter switches between the window and fullscreen. F12 saves a picture of the window\n"
@@ -77,8 +87,6 @@ bool Say(const char* text) {
 }
 
 struct Arguments {
-  bool help = false;
-  bool version = false;
   sdl::Scaling scaling = sdl::Scaling::kSharp;
   bool dateGiven = false;
   platform::Date date{};
@@ -104,12 +112,7 @@ Arguments ParseArguments(int argc, char** argv) {
              (argument.size() > name.size() && argument.substr(0, name.size()) == name &&
               argument[name.size()] == '=');
     };
-    // Help and the version come alone.
-    if (argc == 2 && (argument == "-h" || argument == "--help")) {
-      parsed.help = true;
-    } else if (argc == 2 && argument == "--version") {
-      parsed.version = true;
-    } else if (is("--scaling")) {
+    if (is("--scaling")) {
       const std::string_view mode = value("--scaling", "--scaling takes sharp or nearest");
       if (mode == "sharp") {
         parsed.scaling = sdl::Scaling::kSharp;
@@ -143,6 +146,52 @@ Arguments ParseArguments(int argc, char** argv) {
   return parsed;
 }
 
+enum class Asked { kRun, kHelp, kVersion };
+
+// Help and the version win over everything else on the command line, as the one thing asked
+// for: the first of them that is no option's value.
+Asked AskedFor(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "-h" || argument == "--help") return Asked::kHelp;
+    if (argument == "--version") return Asked::kVersion;
+    if (argument == "--scaling" || argument == "--date" || argument == "--record") ++i;
+  }
+  return Asked::kRun;
+}
+
+// A file the program writes itself would take the recording's place, or be taken by it: the
+// applications that a save writes (and their temporaries), the pictures of F12.
+std::string WrittenByTheProgram(const std::string& name) {
+  const std::string base = std::filesystem::path(name).filename().string();
+  if (sdl::IsScreenshotName(base)) return "F12 saves its pictures under that name";
+  for (const std::string& application : app::ApplicationFileNames()) {
+    if (base == application) return "the program saves its applications under that name";
+    if (platform::IsTemporaryOf(base, application)) {
+      return "a save of " + application + " may take that name for its temporary file";
+    }
+  }
+  return {};
+}
+
+// The recording's file or its real name, should it be a symbolic link.
+std::string RefusedRecordName(const std::string& name) {
+  std::string refused = WrittenByTheProgram(name);
+  char* real = realpath(name.c_str(), nullptr);
+  if (refused.empty() && real != nullptr) refused = WrittenByTheProgram(real);
+  std::free(real);
+  return refused;
+}
+
+// The session goes on without its recording; the window's title says so for as long as it
+// runs, as the applicant may not see standard error.
+void RecordingStopped(const platform::RecordFile& file) {
+  const std::string reason = std::strerror(file.error);
+  platform::ReportError(
+      ("quor-appgen: the recording stopped: cannot write " + file.name + ": " + reason).c_str());
+  sdl::ShowRecordingStopped(reason);
+}
+
 // The script's name as the replay tool would be given it, for the comment at its top.
 std::string ReplayHint(const char* record) {
   return "recorded by quor-appgen " QUOR_VERSION " as the session went; quor-appgen-replay " +
@@ -159,6 +208,14 @@ std::string Help() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  switch (AskedFor(argc, argv)) {
+    case Asked::kHelp:
+      return Say(kUsage) && Say(Help().c_str()) ? 0 : 1;
+    case Asked::kVersion:
+      return Say("quor-appgen " QUOR_VERSION "\n") ? 0 : 1;
+    case Asked::kRun:
+      break;
+  }
   Arguments arguments;
   try {
     arguments = ParseArguments(argc, argv);
@@ -166,19 +223,46 @@ int main(int argc, char** argv) {
     platform::ReportError(("quor-appgen: " + message + " (try --help)").c_str());
     return 2;
   }
-  if (arguments.help) return Say(kUsage) && Say(Help().c_str()) ? 0 : 1;
-  if (arguments.version) return Say("quor-appgen " QUOR_VERSION "\n") ? 0 : 1;
-  sdl::SetScaling(arguments.scaling);
-
-  std::string error;
-  // Before the window, so that a FILE that cannot be had is said before anything is shown.
-  platform::RecordFile record;
-  if (arguments.record != nullptr &&
-      !platform::OpenRecordFile(record, arguments.record, arguments.recordForce, error)) {
-    platform::ReportError(("quor-appgen: " + error).c_str());
+  // Before any file is opened, none of which may take a standard descriptor's number.
+  if (!posix::OccupyClosedStandardDescriptors(false)) {
+    platform::ReportError(
+        "quor-appgen: a standard descriptor is closed and /dev/null cannot be "
+        "opened in its place");
     return 2;
   }
-  record.report = platform::ReportError;
+  sdl::SetScaling(arguments.scaling);
+  if (arguments.dateGiven) platform::FixDate(arguments.date);
+
+  std::string error;
+  // Before the window, so that a FILE that cannot be had, or cannot take the first line, is
+  // said before anything is shown.
+  platform::RecordFile record;
+  if (arguments.record != nullptr) {
+    const std::string refused = RefusedRecordName(arguments.record);
+    if (!refused.empty()) {
+      platform::ReportError(
+          ("quor-appgen: cannot record into " + std::string(arguments.record) + ": " + refused)
+              .c_str());
+      return 2;
+    }
+    if (!platform::OpenRecordFile(record, arguments.record, arguments.recordForce, error)) {
+      platform::ReportError(("quor-appgen: " + error).c_str());
+      return 2;
+    }
+    // The script names the date first, so a session that runs past midnight keeps the one it
+    // started with.
+    const platform::Date date = platform::Today();
+    platform::FixDate(date);
+    platform::StartRecording(platform::RecordFileSink(record), date, ReplayHint(arguments.record));
+    if (record.failed) {
+      platform::ReportError(
+          ("quor-appgen: cannot record into " + record.name + ": " + std::strerror(record.error))
+              .c_str());
+      platform::CloseRecordFile(record, false);
+      return 2;
+    }
+    record.stopped = RecordingStopped;
+  }
   // The same picture as the desktop's icons, cut from the title screen at build time.
 #if QUOR_WINDOW_ICON
   const sdl::WindowIcon icon{sdl::kWindowIconSize, sdl::kWindowIconRgba};
@@ -191,19 +275,19 @@ int main(int argc, char** argv) {
     platform::CloseRecordFile(record, false);
     return 1;
   }
-  if (arguments.dateGiven) platform::FixDate(arguments.date);
-  if (arguments.record != nullptr) {
-    // The script names the date first, so a session that runs past midnight keeps the one it
-    // started with.
-    const platform::Date date = platform::Today();
-    platform::FixDate(date);
-    platform::StartRecording(platform::RecordFileSink(record), date, ReplayHint(arguments.record));
-  }
-  // Whatever ends the program, the script ends with its last line whole.
+  // Whatever ends the program, the script ends with its last line whole. False when the
+  // recording is not whole, which has been said.
   const auto endRecording = [&] {
-    if (arguments.record == nullptr) return;
+    if (arguments.record == nullptr) return true;
+    const bool stoppedBefore = record.failed;
     platform::FinishRecording();
-    platform::CloseRecordFile(record, true);
+    if (platform::CloseRecordFile(record, true)) return true;
+    if (!stoppedBefore) {
+      platform::ReportError(("quor-appgen: the recording " + record.name +
+                             " may not be whole: " + std::strerror(record.error))
+                                .c_str());
+    }
+    return false;
   };
   int status = 0;
   try {
@@ -213,11 +297,13 @@ int main(int argc, char** argv) {
     sdl::CloseWindowMachine();
     posix::DieOfSignal(stop.signal);
   }
-  endRecording();
+  const bool recorded = endRecording();
   // Giving the terminal its own colours back is a console write like the banner's.
   if (!sdl::CloseWindowMachine() && status == 0) {
     status = runtime::kDiskWriteError;
     runtime::ReportRunTimeError(status);
   }
+  // The session ran, but what was asked of it, its script, is not all there.
+  if (!recorded && status == 0) status = kRecordingLost;
   return status;
 }

@@ -45,7 +45,8 @@ struct WindowMachine {
   posix::Nanoseconds toggledAt;  // the last Alt+Enter, typed with the keyboard's focus
   SDL_Rect windowed;             // the window's place before fullscreen
   bool windowedMaximised;
-  std::string savedPath;  // the full path of the last file saved, for the title
+  std::string savedPath;         // the full path of the last file saved, for the title
+  std::string recordingStopped;  // why the recording stopped, for the title; empty while it goes
   bool frameLog;
   bool firstPictureLogged;
   bool loggedSinceIdle;  // something happened since the frame log last said "idle"
@@ -63,8 +64,9 @@ inline constexpr char kWindowTitle[] = "QUOR APPLICATION GENERATOR";
 inline constexpr int kUnitWidth = 320;
 inline constexpr int kUnitHeight = 240;
 
-// The window's title: the program's name, from a save on where the file went, and for a few
-// seconds a note such as where a screenshot went.
+// The window's title: the program's name, from a save on where the file went, from a failed
+// write on that the recording stopped, and for a few seconds a note such as where a screenshot
+// went.
 void ShowTitle();
 
 // ---- Events and the pointer (window_events.cpp) --------------------------------------------

@@ -52,8 +52,7 @@ void TypeKey(BiosKeystroke key) {
   Log("key");
 }
 
-void PasteClipboard() {
-  char* text = SDL_GetClipboardText();
+void Paste(char* text) {
   if (text == nullptr) return;
   platform::PasteText(text);
   SDL_free(text);
@@ -88,8 +87,8 @@ void HandleEvent(const SDL_Event& event) {
         if (event.key.repeat == 0) TakeScreenshot();
         break;
       }
-      if (IsPasteKey(key.sym, key.mod)) {
-        if (event.key.repeat == 0) PasteClipboard();
+      if (IsPasteKey(key.sym, key.scancode, key.mod)) {
+        if (event.key.repeat == 0) Paste(SDL_GetClipboardText());
         break;
       }
       TypeKey(TranslateKeyDown(key.sym, key.scancode, key.mod));
@@ -109,6 +108,12 @@ void HandleEvent(const SDL_Event& event) {
       MovePointer(event.button.x, event.button.y);
       Log("pointer");
       SetButton(DriverButton(event.button.button), event.type == SDL_MOUSEBUTTONDOWN);
+      // The middle button pastes the desktop's selection, as it does in the browsers' page, into
+      // the open line editor (elsewhere a paste does nothing); the driver has the button too.
+      if (event.button.button == SDL_BUTTON_MIDDLE && event.type == SDL_MOUSEBUTTONUP &&
+          !Window.pointerAway) {
+        Paste(SDL_GetPrimarySelectionText());
+      }
       break;
     case SDL_WINDOWEVENT:
       switch (event.window.event) {

@@ -84,6 +84,7 @@ void ShowTitle() {
   if (Window.window == nullptr) return;
   std::string title = kWindowTitle;
   if (!Window.savedPath.empty()) title += " - saved " + Window.savedPath;
+  if (!Window.recordingStopped.empty()) title += " - recording stopped: " + Window.recordingStopped;
   if (!Window.titleNote.empty()) title += " - " + Window.titleNote;
   SDL_SetWindowTitle(Window.window, title.c_str());
 }
@@ -100,24 +101,9 @@ void CloseWindow() {
   Window.window = nullptr;
 }
 
-// A launcher may start the program with standard input, output or error closed. The next files
-// opened would then take those numbers, the X connection among them, and the banner would be
-// written into it; /dev/null keeps the numbers taken, and what goes there goes nowhere.
-void OccupyClosedStandardDescriptors() {
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    const int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
-    if (opened >= 0 && opened != fd) {
-      dup2(opened, fd);
-      close(opened);
-    }
-  }
-}
-
 }  // namespace
 
 bool OpenWindowMachine(std::string& error, const WindowIcon* icon) {
-  OccupyClosedStandardDescriptors();
   posix::StartStopSignalWatch();
   // The stop signals are this machine's business; the close button alone must not make SDL
   // report a quit as well, which would be a second Esc.
@@ -203,6 +189,7 @@ bool OpenWindowMachine(std::string& error, const WindowIcon* icon) {
   Window.windowed = place;
   Window.windowedMaximised = false;
   Window.savedPath.clear();
+  Window.recordingStopped.clear();
   Window.frameLog = WantFrameLog();
   Window.firstPictureLogged = false;
   Window.loggedSinceIdle = true;
@@ -214,6 +201,11 @@ bool OpenWindowMachine(std::string& error, const WindowIcon* icon) {
   if (Window.titleEvent == static_cast<Uint32>(-1)) Window.titleEvent = 0;
   Log("open");
   return true;
+}
+
+void ShowRecordingStopped(const std::string& reason) {
+  Window.recordingStopped = reason;
+  ShowTitle();
 }
 
 void SetScaling(Scaling scaling) {

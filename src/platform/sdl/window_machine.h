@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/platform.h"
 #include "platform/sdl/sharp_scaler.h"
@@ -24,6 +25,14 @@ bool OpenWindowMachine(std::string& error, const WindowIcon* icon);
 
 // How the picture is enlarged to the window's size; sharp unless this says otherwise.
 void SetScaling(Scaling scaling);
+
+// A recording that stopped: from now on the window's title says so, with the reason, until the
+// program ends.
+void ShowRecordingStopped(const std::string& reason);
+
+// Whether F12 may write a picture under this name (quor-appgen-N.png), in whichever directory
+// it goes to.
+bool IsScreenshotName(std::string_view name);
 
 // Closes the window if the program has not, and gives the terminal back with its own
 // attribute. False when that last write to standard output failed.

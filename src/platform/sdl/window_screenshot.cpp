@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "platform/formats/indexed_png.h"
 #include "platform/pc/pc.h"
 #include "platform/platform.h"
 #include "platform/sdl/window.h"
+#include "platform/sdl/window_machine.h"
 
 namespace sdl {
 
@@ -32,9 +34,11 @@ Uint32 NoteTimeIsOver(Uint32, void*) {
   return 0;
 }
 
-// Claims the first quor-appgen-N.png not taken where the application file would go; -1 with
-// errno when none can be made. `path` is the one made, relative to the start directory.
-int CreateShotFile(std::string& name, std::string& path, std::string& directory) {
+// Claims the first quor-appgen-N.png not taken where the application file would go; -1 when
+// none can be made, with each directory tried and its reason in `refusals`. `path` is the one
+// made, relative to the start directory.
+int CreateShotFile(std::string& name, std::string& path, std::string& directory,
+                   std::string& refusals) {
   const auto create = [&](const std::string& candidate) {
     for (int n = 1; n <= kMostShots; ++n) {
       const std::string numbered = "quor-appgen-" + std::to_string(n) + ".png";
@@ -47,7 +51,11 @@ int CreateShotFile(std::string& name, std::string& path, std::string& directory)
     errno = EEXIST;
     return -1;
   };
-  const WhereFileWent made = CreateWhereFilesGo(create, "quor-appgen-1.png");
+  const WhereFileWent made =
+      CreateWhereFilesGo(create, "quor-appgen-1.png", [&](const std::string& refusing) {
+        if (!refusals.empty()) refusals += "; ";
+        refusals += std::string(std::strerror(errno)) + " in " + refusing;
+      });
   directory = made.directory;
   return made.fd;
 }
@@ -67,6 +75,24 @@ bool WriteShot(int fd, std::string& error) {
 }
 
 }  // namespace
+
+bool IsScreenshotName(std::string_view name) {
+  constexpr std::string_view kStart = "quor-appgen-";
+  constexpr std::string_view kEnd = ".png";
+  if (name.size() <= kStart.size() + kEnd.size() || name.substr(0, kStart.size()) != kStart ||
+      name.substr(name.size() - kEnd.size()) != kEnd) {
+    return false;
+  }
+  const std::string_view digits =
+      name.substr(kStart.size(), name.size() - kStart.size() - kEnd.size());
+  if (digits.size() > 6 || digits[0] == '0') return false;
+  int n = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + (c - '0');
+  }
+  return n <= kMostShots;
+}
 
 void ShowTitleNote(const std::string& note) {
   if (Window.window == nullptr) return;
@@ -92,20 +118,21 @@ void StopTitleTimer() {
 
 void TakeScreenshot() {
   std::string name, path, directory, error;
-  const int fd = CreateShotFile(name, path, directory);
-  if (fd < 0) {
-    error = std::strerror(errno);
-  } else if (!WriteShot(fd, error)) {
+  const int fd = CreateShotFile(name, path, directory, error);
+  if (fd >= 0) {
+    if (WriteShot(fd, error)) {
+      const std::string full = directory.back() == '/' ? directory + name : directory + "/" + name;
+      SayOnStandardError("quor-appgen: screenshot " + full);
+      ShowTitleNote("screenshot " + name);
+      Log("screenshot");
+      return;
+    }
     unlink(path.c_str());
-  } else {
-    const std::string full = directory.back() == '/' ? directory + name : directory + "/" + name;
-    SayOnStandardError("quor-appgen: screenshot " + full);
-    ShowTitleNote("screenshot " + name);
-    Log("screenshot");
-    return;
+    error += " in " + directory;
   }
-  platform::ReportError(
-      ("quor-appgen: cannot write a screenshot in " + directory + ": " + error).c_str());
+  // Each directory that was tried, with its own reason: the start directory's may be another
+  // than the home directory's.
+  platform::ReportError(("quor-appgen: cannot write a screenshot: " + error).c_str());
   ShowTitleNote("no screenshot: " + error);
 }
 

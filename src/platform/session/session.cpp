@@ -13,7 +13,6 @@ SessionState Session;
 void StartSession() {
   ResetInputRequests(Session.requests);
   ResetInputQueue(Session.input);
-  ResetRecorder(Session.recorder);
 }
 
 namespace {

@@ -23,7 +23,10 @@ struct SessionState {
 };
 extern SessionState Session;
 
-// As a run starts, beside StartPc: no request counted, nothing queued, nothing recorded.
+// As a run starts, beside StartPc: no request counted, nothing queued. A recording is left as
+// it is: a window's starts before the window opens, so that a file that cannot take its first
+// line stops the program before anything is shown; StartRecording starts one afresh, and a
+// machine that runs one program after another resets the recorder itself.
 void StartSession();
 
 // ---- The devices' input -------------------------------------------------------------------
