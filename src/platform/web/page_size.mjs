@@ -39,7 +39,9 @@ const kB = (bytes) => (bytes / 1000).toFixed(1);
 export function sizeReport(sizes, before) {
   const change = (now, then) => {
     if (then === undefined || then === null || now === then) return '';
-    return ` (${now > then ? '+' : ''}${((now - then) / 1000).toFixed(1)})`;
+    const sign = now > then ? '+' : '-';
+    const bytes = Math.abs(now - then);
+    return bytes < 100 ? ` (${sign}${bytes} B)` : ` (${sign}${(bytes / 1000).toFixed(1)})`;
   };
   const was = (kind) => before && before.kinds ? before.kinds[kind] : undefined;
   const kinds = {};
