@@ -3,6 +3,13 @@
 // a device without a keyboard, and the system's own on-screen keyboard while an answer is
 // edited. The program's own keys come from keydown (page_events.cpp), which keeps them from the
 // target.
+//
+// Closure compiles the page's scripts (ADVANCED): it renames every property whose name its own
+// list of the browser's names (from early 2022) lacks, and knows no global that is not on that
+// list. So a name that the outside world reads or writes is written in quotes, obj['name'] and
+// { 'name': value }: window.quorAppgen's members, the keys of an option object, a property of
+// the browser newer than the compiler; the browser's globals are named through window
+// (window.matchMedia). The page's tests run against the compiled file.
 mergeInto(LibraryManager.library, {
   // Called by page_set_up with the names of every key a screen can take.
   $quorSetUpKeyboard: function (page, keyNames) {
@@ -16,12 +23,12 @@ mergeInto(LibraryManager.library, {
     // A device that has only a touch screen gets a button for each key the screen takes, and no
     // keyboard offers. They take no focus, so the keyboard's target keeps it.
     const showKeys = () => { if (page.keys) page.keys.hidden = false; };
-    page.touch = matchMedia('(pointer: coarse)').matches && !matchMedia('(any-pointer: fine)').matches;
+    page.touch = window.matchMedia('(pointer: coarse)').matches && !window.matchMedia('(any-pointer: fine)').matches;
     if (page.touch) showKeys();
     // After the touch, not at its start: the row takes room from the picture, and the touch
     // must land where it was aimed.
     document.addEventListener('touchend', () => { page.touch = true; showKeys(); },
-                              { capture: true, passive: true });
+                              { 'capture': true, 'passive': true });
     const keyboard = page.keyboard;
     document.addEventListener('keydown', (e) => {
       if (e.target !== keyboard && e.key !== 'Unidentified' && page.keys) page.keys.hidden = true;
@@ -31,7 +38,7 @@ mergeInto(LibraryManager.library, {
         const button = document.createElement('button');
         button.type = 'button';
         button.tabIndex = -1;
-        button.dataset.key = name;
+        button.dataset['key'] = name;
         button.textContent = name;
         button.hidden = true;
         button.addEventListener('pointerdown', (e) => e.preventDefault());
@@ -50,12 +57,12 @@ mergeInto(LibraryManager.library, {
       const reset = () => {
         if (keyboard.textContent !== '\u00A0') keyboard.textContent = '\u00A0';
         if (document.activeElement === keyboard) {
-          getSelection().setBaseAndExtent(keyboard.firstChild, 0, keyboard.firstChild, 1);
+          window.getSelection().setBaseAndExtent(keyboard.firstChild, 0, keyboard.firstChild, 1);
         }
       };
       reset();
       const take = (e) => {
-        const kind = e.inputType || '';
+        const kind = e['inputType'] || '';
         if (kind.startsWith('insertFrom')) {
           pasteText(e.dataTransfer ? e.dataTransfer.getData('text/plain') : e.data);
         } else if (kind === 'deleteContentBackward' || kind === 'deleteWordBackward' ||
@@ -74,12 +81,12 @@ mergeInto(LibraryManager.library, {
         return true;
       };
       keyboard.addEventListener('beforeinput', (e) => {
-        if (e.isComposing || (e.inputType || '').includes('Composition') || !e.cancelable) return;
+        if (e['isComposing'] || (e['inputType'] || '').includes('Composition') || !e.cancelable) return;
         if (take(e)) e.preventDefault();
       });
       // What could not be kept from the target: taken once it is there, then wiped.
       keyboard.addEventListener('input', (e) => {
-        if (e.isComposing || (e.inputType || '').includes('Composition')) return;
+        if (e['isComposing'] || (e['inputType'] || '').includes('Composition')) return;
         take(e);
         reset();
       });
@@ -94,12 +101,12 @@ mergeInto(LibraryManager.library, {
     }, true);
 
     const focusKeyboard = () => {
-      if (keyboard && !page.typingText) keyboard.focus({ preventScroll: true });
+      if (keyboard && !page.typingText) keyboard.focus({ 'preventScroll': true });
     };
-    page.focusKeyboard = () => { if (keyboard && !page.touch) keyboard.focus({ preventScroll: true }); };
+    page.focusKeyboard = () => { if (keyboard && !page.touch) keyboard.focus({ 'preventScroll': true }); };
     canvas.addEventListener('pointerdown', () => { if (!page.touch) focusKeyboard(); });
     canvas.addEventListener('touchend', () => {
-      if (page.typingText && keyboard) keyboard.focus({ preventScroll: true });
+      if (page.typingText && keyboard) keyboard.focus({ 'preventScroll': true });
     });
   },
 
@@ -119,9 +126,9 @@ mergeInto(LibraryManager.library, {
     page.typingText = typing !== 0;
     const keyboard = page.keyboard;
     if (!keyboard || !page.touch) return;
-    keyboard.inputMode = page.typingText ? 'text' : 'none';
+    keyboard['inputMode'] = page.typingText ? 'text' : 'none';
     if (page.typingText) {
-      keyboard.focus({ preventScroll: true });
+      keyboard.focus({ 'preventScroll': true });
     } else if (document.activeElement === keyboard) {
       keyboard.blur();
     }

@@ -1,5 +1,12 @@
 // What the screen says, for those who cannot see it or have no keyboard: its words in the
 // page's live region and the buttons of the keys it takes.
+//
+// Closure compiles the page's scripts (ADVANCED): it renames every property whose name its own
+// list of the browser's names (from early 2022) lacks, and knows no global that is not on that
+// list. So a name that the outside world reads or writes is written in quotes, obj['name'] and
+// { 'name': value }: window.quorAppgen's members, the keys of an option object, a property of
+// the browser newer than the compiler; the browser's globals are named through window
+// (window.matchMedia). The page's tests run against the compiled file.
 mergeInto(LibraryManager.library, {
   // The words in UTF-8, a paragraph a line; only the lines that changed are touched, so that a
   // screen reader announces what is new. The keys' names are separated by spaces.
@@ -22,7 +29,7 @@ mergeInto(LibraryManager.library, {
     }
     if (page.keys) {
       const taken = new Set(UTF8ToString(keys).split(' '));
-      for (const button of page.keys.children) button.hidden = !taken.has(button.dataset.key);
+      for (const button of page.keys.children) button.hidden = !taken.has(button.dataset['key']);
     }
   },
 });
