@@ -211,13 +211,7 @@ void ResetProgramState() {
 
 int RunProgram() {
   ResetProgramState();
-  try {
-    MainSequence();
-  } catch (const runtime::RunTimeError& error) {
-    runtime::ReportRunTimeError(error.code);
-    return error.code;
-  }
-  return 0;
+  return runtime::RunStoppingAtRunTimeError(MainSequence);
 }
 
 std::vector<std::string> ApplicationFileNames() {

@@ -27,10 +27,15 @@ struct QuestionTable {
   Question rows[kTableRows + 1];
 };
 
+// Reached only where a constant table breaks the rule it names. It is not constexpr (and
+// defined nowhere), so reaching it while the compiler builds a table fails the build there; the
+// compiler's note shows the rule.
+void TableBreaksRule(const char* rule);
+
 constexpr Question Ask(std::string_view prompt, uint8_t maxLength) {
   // A prompt that did not fit would be cut silently on the screen and in the file; failing the
   // constant evaluation turns that into a build error instead.
-  if (prompt.size() > 70) throw "prompt longer than 70 characters";
+  if (prompt.size() > 70) TableBreaksRule("prompt longer than 70 characters");
   return Question{MakeText<70>(prompt), maxLength};
 }
 

@@ -24,7 +24,7 @@ struct RoleEntry {
 // Rows 1..10 differ between the roles; row 11 asks the same of everyone and rows 12..15 are
 // its continuation lines.
 constexpr QuestionTable RoleQuestionTable(std::initializer_list<Question> firstTen) {
-  if (firstTen.size() != 10) throw "a role asks exactly ten questions of its own";
+  if (firstTen.size() != 10) TableBreaksRule("a role asks exactly ten questions of its own");
   QuestionTable table{};
   int row = 1;
   for (const Question& question : firstTen) table.rows[row++] = question;

@@ -1,5 +1,6 @@
 #include "runtime/run_time_error.h"
 
+#include <cstdlib>
 #include <string>
 
 #include "platform/platform.h"
@@ -22,7 +23,12 @@ const char* RunTimeErrorName(int code) {
 }  // namespace
 
 void StopWithRunTimeError(int code) {
+#if defined(__cpp_exceptions)
   throw RunTimeError{code};
+#else
+  ReportRunTimeError(code);
+  std::abort();
+#endif
 }
 
 void ReportRunTimeError(int code) {

@@ -146,6 +146,29 @@ TEST_F(Pacing, RetraceWaitsKeepTheGridHoweverLateEachOneIsAnswered) {
   for (const Sleep& sleep : Fake.sleeps) EXPECT_FALSE(sleep.wakeOnInput);
 }
 
+TEST_F(Pacing, ARetraceWaitShowsAFrameDrawnBeforeItAtOnceWhenItsRetraceShowedNone) {
+  Fake.now += 3 * kMs;
+  Fake.frameChanged = true;  // the run's first picture, before its first retrace
+  platform::WaitRetrace();
+  ASSERT_EQ(Fake.presents.size(), 1u);
+  EXPECT_EQ(Fake.presents[0], 5 * kSecond + 3 * kMs);
+  // A fade: each step is drawn right after a retrace and shown then, one a retrace.
+  for (int step = 0; step < 3; ++step) {
+    Fake.frameChanged = true;
+    platform::WaitRetrace();
+  }
+  ASSERT_EQ(Fake.presents.size(), 4u);
+  EXPECT_EQ(Fake.presents[1], Retrace(1));
+  EXPECT_EQ(Fake.presents[3], Retrace(3));
+  // Drawn twice within one retrace, the second goes up at the next one.
+  Fake.frameChanged = true;
+  platform::ShowFrame();
+  Fake.frameChanged = true;
+  platform::WaitRetrace();
+  ASSERT_EQ(Fake.presents.size(), 6u);
+  EXPECT_EQ(Fake.presents[5], Retrace(5));
+}
+
 TEST_F(Pacing, APauseLastsItsLengthWhateverWakesItAndShowsAFrameDrawnBeforeIt) {
   Fake.frameChanged = true;
   const int64_t start = Fake.now;

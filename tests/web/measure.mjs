@@ -1,5 +1,6 @@
-// Measures the page in headless Chromium: the site's transfer size, the time from navigation to
-// the first picture, how often the page's renderer wakes and how much CPU it uses while the
+// Measures the page in headless Chromium: the site's transfer size, the program's first picture
+// beside a blank page's first contentful paint and where its time goes, the time from navigation
+// to the first picture, how often the page's renderer wakes and how much CPU it uses while the
 // program waits on the role menu and on a form page, beside a page of text measured at the same
 // time, and how many waits for input the program begins meanwhile; the 64-frame fades, and how
 // soon a key shows on the canvas. Then runs scripts/measure-window in the same run, so that the
@@ -10,6 +11,7 @@ import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
+import { BUDGET } from '../../src/platform/web/page_size.mjs';
 import { ROOT, SITE, act, launchBrowser, openPage, serveSite, stopServer, waitForWait } from './support.mjs';
 
 const FRAME_MS = 1000 / 70;
@@ -143,6 +145,80 @@ function fadeReport(waits) {
 
 // ---- Measurements ---------------------------------------------------------------------------
 
+// Put into every page before its own scripts: the time stamps, on the page's clock, of where the
+// way to the program's first picture goes. Its WebAssembly compiled and instantiated, the first
+// picture put on the canvas (the program's own first present), and the frame that paints it.
+function firstFrameProbe() {
+  const marks = {};
+  window.firstFrameMarks = marks;
+  const mark = (name) => { if (!(name in marks)) marks[name] = performance.now(); };
+  for (const name of ['instantiateStreaming', 'instantiate']) {
+    const original = WebAssembly[name];
+    WebAssembly[name] = function (...args) {
+      mark('compile');
+      return original.apply(this, args).then((result) => { mark('instantiated'); return result; });
+    };
+  }
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+    put.apply(this, args);
+    if (!('present' in marks)) {
+      mark('present');
+      // A frame's callbacks run just before it paints.
+      requestAnimationFrame(() => { marks.painted = performance.now(); });
+    }
+  };
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) marks[entry.name] = entry.startTime;
+  }).observe({ type: 'paint', buffered: true });
+}
+
+// The program's first picture beside a blank page's first contentful paint, both fresh pages of
+// the same browser in turn, and where the program's time goes.
+async function firstFrame(browser, url, row) {
+  const runs = [];
+  for (let i = 0; i < 7; ++i) {
+    const blank = await browser.newContext();
+    await blank.addInitScript(firstFrameProbe);
+    const blankPage = await blank.newPage();
+    await blankPage.goto(url + 'not-there');
+    await blankPage.waitForFunction(() => 'first-contentful-paint' in window.firstFrameMarks);
+    const blankFcp = await blankPage.evaluate(() => window.firstFrameMarks['first-contentful-paint']);
+    await blank.close();
+
+    const { context, page } = await openPage(browser, url, { query: { log: '1' }, init: firstFrameProbe });
+    await page.waitForFunction(() => window.firstFrameMarks && 'painted' in window.firstFrameMarks &&
+                                     'first-contentful-paint' in window.firstFrameMarks);
+    const run = await page.evaluate(() => {
+      const resources = performance.getEntriesByType('resource');
+      const done = (file) => (resources.find((e) => e.name.endsWith(file)) || {}).responseEnd;
+      const events = window.quorAppgen.log;
+      const at = (kind) => (events.find((e) => e[0] === kind) || [])[1];
+      return {
+        ...window.firstFrameMarks,
+        html: performance.getEntriesByType('navigation')[0].responseEnd,
+        js: done('quor-appgen.js'),
+        wasm: done('quor-appgen.wasm'),
+        start: at('start'),
+        retrace: at('retrace'),
+      };
+    });
+    run.blank = blankFcp;
+    runs.push(run);
+    await context.close();
+  }
+  const m = (key) => median(runs.map((r) => r[key]));
+  const ms = (value) => `${value.toFixed(0)} ms`;
+  const limit = 1.5 * m('blank');
+  row('first picture painted (median of 7)', `${ms(m('painted'))} (a blank page's first paint ${ms(m('blank'))}, ` +
+      `the page's own ${ms(m('first-contentful-paint'))})`, `<= ${ms(limit)}`, m('painted') <= limit);
+  row('  on the way: page, script, WebAssembly fetched',
+      `${ms(m('html'))}, ${ms(m('js'))}, ${ms(m('wasm'))}`, '-');
+  row('  compiling and instantiating it', `${ms(m('compile'))} to ${ms(m('instantiated'))}`, '-');
+  row('  the program starts, its first retrace, its first picture',
+      `${ms(m('start'))}, ${ms(m('retrace'))}, ${ms(m('present'))}`, '-');
+}
+
 // The site's files and the gzip copies that build-web writes beside them, as the server sends
 // them to a browser that takes gzip.
 function transferSize() {
@@ -161,17 +237,30 @@ async function main() {
   const rows = [];
   const row = (what, value, goal, ok) => rows.push([what, value, goal, ok === undefined ? '' : ok ? 'ok' : 'MISSED']);
 
+  if (process.argv.includes('--first-frame')) {
+    const browser = await launchBrowser(['--disable-features=SpareRendererForSitePerProcess']);
+    try {
+      await firstFrame(browser, url, row);
+    } finally {
+      await browser.close();
+      await stopServer(server);
+    }
+    for (const [what, value, goal, verdict] of rows) console.log(`  ${what.padEnd(58)}  ${value.padEnd(60)} goal ${goal.padEnd(10)} ${verdict}`);
+    return rows.every((r) => r[3] !== 'MISSED') ? 0 : 1;
+  }
+
   const files = transferSize();
   const missing = files.filter((f) => f.gzipped === null).map((f) => f.name);
   const total = files.reduce((sum, f) => sum + (f.gzipped ?? f.bytes), 0);
   row('transfer size, every file gzipped',
       `${(total / 1000).toFixed(1)} kB (${files.map((f) => `${f.name} ${((f.gzipped ?? f.bytes) / 1000).toFixed(1)}`).join(', ')})` +
       (missing.length ? `; no gzip copy of ${missing.join(', ')}` : ''),
-      '<= 150 kB', total <= 150_000 && missing.length === 0);
+      `<= ${BUDGET.site / 1000} kB`, total <= BUDGET.site && missing.length === 0);
 
   // Without a spare renderer kept ready, each page's renderer is the one that appears with it.
   const browser = await launchBrowser(['--disable-features=SpareRendererForSitePerProcess']);
   try {
+    await firstFrame(browser, url, row);
     // Navigation to the first picture, on fresh pages, the files from the local server.
     const firsts = [];
     let sent = 0;
@@ -183,8 +272,8 @@ async function main() {
         performance.getEntriesByType('resource')).reduce((sum, e) => sum + e.encodedBodySize, 0));
       await context.close();
     }
-    row('sent by scripts/serve-web to the page', `${(sent / 1000).toFixed(1)} kB`, '<= 150 kB',
-        sent <= 150_000);
+    row('sent by scripts/serve-web to the page', `${(sent / 1000).toFixed(1)} kB`, `<= ${BUDGET.site / 1000} kB`,
+        sent <= BUDGET.site);
     row('navigation to the first picture (median of 5)', `${median(firsts).toFixed(0)} ms (${firsts.map((t) => t.toFixed(0)).join(', ')})`,
         '< 300 ms', median(firsts) < 300);
 

@@ -275,6 +275,30 @@ TEST(WindowSharpScaling, ColoursAreKeptWhereAPixelIsAloneAndBlendedByteByByteAtE
   }
 }
 
+TEST(WindowSharpScaling, APictureScaledABandAtATimeIsThePictureScaledWhole) {
+  static uint8_t indices[320 * 200];
+  for (int i = 0; i < 320 * 200; ++i) indices[i] = static_cast<uint8_t>((i * 7 + i / 320) % 256);
+  uint32_t colours[256];
+  for (int i = 0; i < 256; ++i) colours[i] = 0x01030507u * static_cast<uint32_t>(i);
+  constexpr int kWidth = 1280, kHeight = 960;
+  std::vector<uint32_t> whole(static_cast<std::size_t>(kWidth) * kHeight);
+  sdl::SharpScaler scaler{};
+  sdl::SizeSharpScaler(scaler, kWidth, kHeight);
+  sdl::ScaleSharp(scaler, indices, colours, whole.data(), kWidth * 4);
+  // Bands of an odd height, the last one short, into a band's buffer as the window's texture is.
+  for (const int bandRows : {1, 64, 77}) {
+    std::vector<uint32_t> band(static_cast<std::size_t>(kWidth) * bandRows);
+    for (int top = 0; top < kHeight; top += bandRows) {
+      const int rows = std::min(bandRows, kHeight - top);
+      sdl::ScaleSharpRows(scaler, indices, colours, top, rows, band.data(), kWidth * 4);
+      ASSERT_TRUE(std::equal(band.begin(),
+                             band.begin() + static_cast<std::ptrdiff_t>(rows) * kWidth,
+                             whole.begin() + static_cast<std::ptrdiff_t>(top) * kWidth))
+          << "band of " << bandRows << " at row " << top;
+    }
+  }
+}
+
 TEST(PosixClock, ASleepNeverEndsBeforeItsDeadline) {
   for (posix::Nanoseconds ahead : {0LL, 100'000LL, 1'500'000LL, 4'000'000LL}) {
     const posix::Nanoseconds deadline = posix::MonotonicNow() + ahead;

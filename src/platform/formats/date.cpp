@@ -30,4 +30,18 @@ bool ParseDate(std::string_view text, Date& date) {
          IsClockDate(date);
 }
 
+std::string DateText(const Date& date) {
+  std::string text(10, '-');
+  const auto put = [&](std::size_t at, std::size_t digits, int value) {
+    for (std::size_t i = at + digits; i-- > at;) {
+      text[i] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    }
+  };
+  put(0, 4, date.year);
+  put(5, 2, date.month);
+  put(8, 2, date.day);
+  return text;
+}
+
 }  // namespace platform

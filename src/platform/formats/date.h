@@ -2,6 +2,7 @@
 #pragma once
 
 #include <ctime>
+#include <string>
 #include <string_view>
 
 #include "platform/platform.h"
@@ -14,5 +15,7 @@ Date LocalDate(std::time_t when);
 bool IsClockDate(const Date& date);
 // A clock date written YYYY-MM-DD, as the replay tool's --date and the page's ?date= give it.
 bool ParseDate(std::string_view text, Date& date);
+// The date written YYYY-MM-DD, as ParseDate reads it (years 0 to 9999).
+std::string DateText(const Date& date);
 
 }  // namespace platform

@@ -1,8 +1,9 @@
 // What a machine that runs on the computer in front of the applicant takes from that computer
 // as it is: the heap for the program's one dynamic block, the calendar (or a date fixed for the
-// run), and the error line on standard error. The window, the page and the null machine share
-// these; the headless machine keeps its own of each (a calendar on its virtual clock, the
-// allocation that a test makes fail, error lines kept for the tests).
+// run), and the error line on standard error (the page has its own, in the browser's console).
+// The window, the page and the null machine share these; the headless machine keeps its own of
+// each (a calendar on its virtual clock, the allocation that a test makes fail, error lines kept
+// for the tests).
 #pragma once
 
 #include "platform/platform.h"

@@ -78,9 +78,13 @@ void MachineBusyPoll() {
 }
 
 // Exactly on the grid, however late the last one was answered, so that a fade of 64 frames
-// takes 64 / 70 s.
+// takes 64 / 70 s. What was drawn before the wait is shown at once when its retrace has shown
+// no frame yet, as the PC's display showed the Screen all the time: the first picture of a run
+// is up before the first sleep, which on the page lasts as long as the browser is busy with the
+// page it has just loaded, and each step of a fade is shown in the retrace it was made in.
 void WaitRetrace() {
   MachineTakeEvents();
+  ShowFrame();
   const int64_t retrace = NextRetrace();
   while (MachineNow() < retrace) MachineSleep(retrace, false);
   MachineRetrace();

@@ -1,5 +1,7 @@
 #include "platform/sdl/presenter.h"
 
+#include <algorithm>
+
 namespace sdl {
 
 namespace {
@@ -21,19 +23,26 @@ Uint32 TextureFormat(SDL_Renderer* renderer, Uint32 windowFormat) {
   return SDL_PIXELFORMAT_RGB888;
 }
 
-// A texture of the picture's own size, made again whenever that changes. False when the renderer
-// cannot make one that large: the frame is then stretched as with the nearest scaling.
+// The sharp picture goes into the window a band of rows at a time, through a texture of one
+// band: one of the whole picture would be as large as the window's own frame buffer (4.9 MB at
+// 1280x960) and double the memory the window takes for its pixels.
+constexpr int kSharpBandRows = 64;
+
+// A texture of the picture's width and a band's height, made again whenever the width changes.
+// False when the renderer cannot make one: the frame is then stretched as with the nearest
+// scaling.
 bool SharpTexture(Presenter& presenter, const PictureRect& picture) {
   if (picture.width <= 0 || picture.height <= 0) return false;
+  const int bandRows = std::min(picture.height, kSharpBandRows);
   int width = 0, height = 0;
   if (presenter.sharp != nullptr &&
       SDL_QueryTexture(presenter.sharp, nullptr, nullptr, &width, &height) == 0 &&
-      width == picture.width && height == picture.height) {
+      width == picture.width && height == bandRows) {
     return true;
   }
   if (presenter.sharp != nullptr) SDL_DestroyTexture(presenter.sharp);
   presenter.sharp = SDL_CreateTexture(presenter.renderer, presenter.format->format,
-                                      SDL_TEXTUREACCESS_STREAMING, picture.width, picture.height);
+                                      SDL_TEXTUREACCESS_STREAMING, picture.width, bandRows);
   if (presenter.sharp == nullptr) return false;
   SDL_SetTextureBlendMode(presenter.sharp, SDL_BLENDMODE_NONE);
   SDL_SetTextureScaleMode(presenter.sharp, SDL_ScaleModeNearest);
@@ -97,27 +106,35 @@ void DrawFrame(Presenter& presenter, const PictureRect& picture) {
     presenter.colours[i] =
         SDL_MapRGB(presenter.format, palette[i][0], palette[i][1], palette[i][2]);
   }
-  SDL_Texture* shown = presenter.texture;
+  SDL_SetRenderDrawColor(presenter.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(presenter.renderer);
   void* pixels = nullptr;
   int pitch = 0;
-  if (presenter.scaling == Scaling::kSharp && SharpTexture(presenter, picture) &&
-      SDL_LockTexture(presenter.sharp, nullptr, &pixels, &pitch) == 0) {
+  bool drawn = false;
+  if (presenter.scaling == Scaling::kSharp && SharpTexture(presenter, picture)) {
     SizeSharpScaler(presenter.scaler, picture.width, picture.height);
-    ScaleSharp(presenter.scaler, presenter.frame.pixels, presenter.colours,
-               static_cast<uint32_t*>(pixels), pitch);
-    SDL_UnlockTexture(presenter.sharp);
-    shown = presenter.sharp;
-  } else if (SDL_LockTexture(presenter.texture, nullptr, &pixels, &pitch) == 0) {
+    drawn = true;
+    // Locking the band's texture again waits until the renderer has taken the band before.
+    for (int top = 0; top < picture.height && drawn; top += kSharpBandRows) {
+      const int rows = std::min(kSharpBandRows, picture.height - top);
+      drawn = SDL_LockTexture(presenter.sharp, nullptr, &pixels, &pitch) == 0;
+      if (!drawn) break;
+      ScaleSharpRows(presenter.scaler, presenter.frame.pixels, presenter.colours, top, rows,
+                     static_cast<uint32_t*>(pixels), pitch);
+      SDL_UnlockTexture(presenter.sharp);
+      const SDL_Rect band{0, 0, picture.width, rows};
+      const SDL_Rect place{picture.x, picture.y + top, picture.width, rows};
+      SDL_RenderCopy(presenter.renderer, presenter.sharp, &band, &place);
+    }
+  }
+  if (!drawn && SDL_LockTexture(presenter.texture, nullptr, &pixels, &pitch) == 0) {
     ConvertIndices(presenter.frame.pixels, presenter.colours, static_cast<uint32_t*>(pixels),
                    pitch);
     SDL_UnlockTexture(presenter.texture);
+    const SDL_Rect place{picture.x, picture.y, picture.width, picture.height};
+    SDL_RenderCopy(presenter.renderer, presenter.texture, nullptr, &place);
   }
   platform::MarkFrameShown(presenter.frame);
-
-  SDL_SetRenderDrawColor(presenter.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(presenter.renderer);
-  const SDL_Rect place{picture.x, picture.y, picture.width, picture.height};
-  SDL_RenderCopy(presenter.renderer, shown, nullptr, &place);
 }
 
 }  // namespace sdl

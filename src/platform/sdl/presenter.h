@@ -1,6 +1,7 @@
 // How the VGA's picture reaches the window: the Screen's palette indices and the composited
 // pointer go through the current palette into a streaming texture, enlarged to the letterboxed
-// picture's size by the sharp scaler (sharp_scaler.h) and copied into the window as it is; or,
+// picture's size by the sharp scaler (sharp_scaler.h) and copied into the window as it is, a
+// band of rows at a time; or,
 // scaled nearest, a 320x200 texture that the renderer stretches. SDL has no palette textures,
 // so every shown frame is converted; a frame is only converted and shown when it differs from
 // the one on display.
@@ -22,7 +23,7 @@ struct Presenter {
   Scaling scaling;
   SDL_Renderer* renderer;
   SDL_Texture* texture;     // 320x200, for the nearest scaling
-  SDL_Texture* sharp;       // the picture's size, for the sharp scaling; made when needed
+  SDL_Texture* sharp;       // a band of the picture, for the sharp scaling; made when needed
   SDL_PixelFormat* format;  // the textures'
   SharpScaler scaler;
   platform::ShownFrame frame;

@@ -84,11 +84,17 @@ void SizeSharpScaler(SharpScaler& scaler, int width, int height) {
 
 void ScaleSharp(SharpScaler& scaler, const uint8_t* indices, const uint32_t colours[256],
                 uint32_t* pixels, int pitchBytes) {
+  ScaleSharpRows(scaler, indices, colours, 0, scaler.height, pixels, pitchBytes);
+}
+
+void ScaleSharpRows(SharpScaler& scaler, const uint8_t* indices, const uint32_t colours[256],
+                    int firstRow, int rowCount, uint32_t* pixels, int pitchBytes) {
   const int width = scaler.width;
-  if (width <= 0 || scaler.height <= 0) return;
-  scaler.lineRows[0] = scaler.lineRows[1] = -1;  // a new picture
+  const int end = std::min(scaler.height, firstRow + rowCount);
+  if (width <= 0 || firstRow < 0 || firstRow >= end) return;
+  if (firstRow == 0) scaler.lineRows[0] = scaler.lineRows[1] = -1;  // a new picture
   auto* row = reinterpret_cast<unsigned char*>(pixels);
-  for (int y = 0; y < scaler.height; ++y, row += pitchBytes) {
+  for (int y = firstRow; y < end; ++y, row += pitchBytes) {
     auto* out = reinterpret_cast<uint32_t*>(row);
     const ScaleTap tap = scaler.rows[static_cast<std::size_t>(y)];
     const uint32_t* line = Line(scaler, indices, colours, tap.first);

@@ -49,5 +49,9 @@ void SizeSharpScaler(SharpScaler& scaler, int width, int height);
 // format serves.
 void ScaleSharp(SharpScaler& scaler, const uint8_t* indices, const uint32_t colours[256],
                 uint32_t* pixels, int pitchBytes);
+// The output's rows firstRow to firstRow + rowCount - 1 alone, into rows from `pixels` on: a
+// picture can be scaled a band at a time, the bands in order from row 0.
+void ScaleSharpRows(SharpScaler& scaler, const uint8_t* indices, const uint32_t colours[256],
+                    int firstRow, int rowCount, uint32_t* pixels, int pitchBytes);
 
 }  // namespace sdl

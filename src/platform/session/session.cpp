@@ -1,8 +1,8 @@
 #include "platform/session/session.h"
 
-#include <cstdio>
 #include <string>
 
+#include "platform/formats/date.h"
 #include "platform/pc/pc.h"
 #include "platform/session/key_names.h"
 
@@ -177,9 +177,7 @@ void ProgramPaused() {
 }
 
 void StartRecording(RecordSink sink, const Date& date, std::string_view comment) {
-  char line[32];
-  std::snprintf(line, sizeof line, "date %04d-%02d-%02d\n", date.year, date.month, date.day);
-  std::string header = line;
+  std::string header = "date " + DateText(date) + "\n";
   if (!comment.empty()) header.append("# ").append(comment).append("\n");
   StartRecording(Session.recorder, sink, header);
 }

@@ -62,6 +62,8 @@ void page_await_start_again();
 // first. An infinite deadline sets no timer at all. Nothing else in the program sleeps.
 void page_sleep_until(double deadline, int wakeOnInput);
 void page_wake_from_sleep();
+// An error line in the browser's console, the page's standard error.
+void page_report_error(const char* line);
 
 // ---- js/keyboard.js -----------------------------------------------------------------------
 

@@ -1,11 +1,12 @@
 // Files on the page are downloads: a file is gathered in memory while it is written, and only a
 // successful close hands it to the browser, under its name, as the download the applicant gets.
 // A browser has no directory to protect, so what can fail is memory and the browser refusing.
+// The page is built without exceptions, so its memory is asked for with malloc, whose failure
+// comes back as a failed file rather than as the stop that a failed new would be.
 #include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
-#include <new>
-#include <string>
-#include <vector>
 
 #include "platform/web/page.h"
 #include "platform/web/page_dom.h"
@@ -16,14 +17,20 @@ namespace {
 
 struct PageFile {
   bool open;
-  std::string name;
-  std::string bytes;
+  char* name;
+  uint8_t* bytes;
+  std::size_t size;
+  std::size_t capacity;
   bool writeFailed;
 };
 
+// The program writes one file at a time; a few more may be open before the browser's handles
+// would matter.
+constexpr int kOpenFilesMost = 8;
+
 struct PageFiles {
-  std::vector<PageFile> files;
-  std::string errorText;
+  PageFile files[kOpenFilesMost];
+  const char* errorText;
 };
 PageFiles Files;
 
@@ -32,9 +39,15 @@ void Fail(int error) {
 }
 
 PageFile* Find(FileHandle file) {
-  if (file < 0 || static_cast<std::size_t>(file) >= Files.files.size()) return nullptr;
-  PageFile& entry = Files.files[static_cast<std::size_t>(file)];
+  if (file < 0 || file >= kOpenFilesMost) return nullptr;
+  PageFile& entry = Files.files[file];
   return entry.open ? &entry : nullptr;
+}
+
+void Discard(PageFile& entry) {
+  std::free(entry.name);
+  std::free(entry.bytes);
+  entry = {};
 }
 
 }  // namespace
@@ -44,16 +57,21 @@ FileHandle FileCreate(const char* name) {
     Fail(ENOENT);
     return kNoFile;
   }
-  std::size_t slot = 0;
-  while (slot < Files.files.size() && Files.files[slot].open) ++slot;
-  try {
-    if (slot == Files.files.size()) Files.files.emplace_back();
-    Files.files[slot] = {true, name, {}, false};
-  } catch (const std::bad_alloc&) {
+  int slot = 0;
+  while (slot < kOpenFilesMost && Files.files[slot].open) ++slot;
+  if (slot == kOpenFilesMost) {
+    Fail(EMFILE);
+    return kNoFile;
+  }
+  const std::size_t length = std::strlen(name);
+  char* copy = static_cast<char*>(std::malloc(length + 1));
+  if (copy == nullptr) {
     Fail(ENOMEM);
     return kNoFile;
   }
-  return static_cast<FileHandle>(slot);
+  std::memcpy(copy, name, length + 1);
+  Files.files[slot] = {true, copy, nullptr, 0, 0, false};
+  return slot;
 }
 
 bool FileWrite(FileHandle file, const void* bytes, std::size_t count) {
@@ -63,13 +81,26 @@ bool FileWrite(FileHandle file, const void* bytes, std::size_t count) {
     return false;
   }
   if (entry->writeFailed) return false;
-  try {
-    entry->bytes.append(static_cast<const char*>(bytes), count);
-  } catch (const std::bad_alloc&) {
-    entry->writeFailed = true;
-    Fail(ENOMEM);
-    return false;
+  if (count > entry->capacity - entry->size) {
+    std::size_t capacity = entry->capacity < 256 ? 256 : entry->capacity;
+    while (capacity - entry->size < count) {
+      if (capacity > SIZE_MAX / 2) {
+        capacity = 0;
+        break;
+      }
+      capacity *= 2;
+    }
+    void* grown = capacity == 0 ? nullptr : std::realloc(entry->bytes, capacity);
+    if (grown == nullptr) {
+      entry->writeFailed = true;
+      Fail(ENOMEM);
+      return false;
+    }
+    entry->bytes = static_cast<uint8_t*>(grown);
+    entry->capacity = capacity;
   }
+  if (count > 0) std::memcpy(entry->bytes + entry->size, bytes, count);
+  entry->size += count;
   return true;
 }
 
@@ -86,21 +117,19 @@ bool FileClose(FileHandle file) {
     saved = false;
     Files.errorText = "The browser refused the download";
   } else if (saved) {
-    saved = page_offer_download(entry->name.c_str(),
-                                reinterpret_cast<const uint8_t*>(entry->bytes.data()),
-                                entry->bytes.size()) != 0;
+    saved = page_offer_download(entry->name, entry->bytes, entry->size) != 0;
     if (saved) {
       ++web::Page.status.saves;
     } else {
       Files.errorText = "The browser refused the download";
     }
   }
-  *entry = {};
+  Discard(*entry);
   return saved;
 }
 
 const char* FileErrorText() {
-  return Files.errorText.c_str();
+  return Files.errorText != nullptr ? Files.errorText : "";
 }
 
 }  // namespace platform

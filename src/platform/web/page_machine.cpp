@@ -340,6 +340,10 @@ bool ConsoleSetColour(uint8_t foreground, bool blink) {
   return true;
 }
 
+void ReportError(const char* line) {
+  page_report_error(line != nullptr ? line : "");
+}
+
 }  // namespace platform
 
 // The session so far, for the page's link.

@@ -1,6 +1,5 @@
 #include "platform/web/text_screen.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "platform/formats/code_page_437.h"
@@ -90,9 +89,13 @@ void SetTextAttribute(TextScreen& screen, uint8_t foreground, bool blink) {
 
 std::string TextColourHex(uint8_t colour) {
   const uint8_t* c = platform::kTextColours[colour & 15];
-  char hex[8];
-  std::snprintf(hex, sizeof hex, "#%02X%02X%02X", platform::WidenComponent(c[0]),
-                platform::WidenComponent(c[1]), platform::WidenComponent(c[2]));
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string hex = "#";
+  for (int i = 0; i < 3; ++i) {
+    const uint8_t component = platform::WidenComponent(c[i]);
+    hex += kDigits[component >> 4];
+    hex += kDigits[component & 15];
+  }
   return hex;
 }
 

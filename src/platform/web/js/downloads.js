@@ -1,5 +1,12 @@
 // Files on the page are downloads: a saved application, and the session's script when the page
 // records (?record=1).
+//
+// Closure compiles the page's scripts (ADVANCED): it renames every property whose name its own
+// list of the browser's names (from early 2022) lacks, and knows no global that is not on that
+// list. So a name that the outside world reads or writes is written in quotes, obj['name'] and
+// { 'name': value }: window.quorAppgen's members, the keys of an option object, a property of
+// the browser newer than the compiler; the browser's globals are named through window
+// (window.matchMedia). The page's tests run against the compiled file.
 mergeInto(LibraryManager.library, {
   // Starts the browser's download of the bytes under that name and keeps a link to download
   // them again; 0 when the browser refused.
@@ -8,7 +15,7 @@ mergeInto(LibraryManager.library, {
     const page = QuorPage;
     const name = UTF8ToString(nameText);
     try {
-      const blob = new Blob([HEAPU8.slice(bytes, bytes + count)], { type: 'application/octet-stream' });
+      const blob = new Blob([HEAPU8.slice(bytes, bytes + count)], { 'type': 'application/octet-stream' });
       const url = URL.createObjectURL(blob);
       const start = document.createElement('a');
       start.href = url;
@@ -46,7 +53,7 @@ mergeInto(LibraryManager.library, {
       link.parentElement.hidden = false;
       link.addEventListener('click', () => {
         if (url) URL.revokeObjectURL(url);
-        url = URL.createObjectURL(new Blob([UTF8ToString(_web_session_script())], { type: 'text/plain' }));
+        url = URL.createObjectURL(new Blob([UTF8ToString(_web_session_script())], { 'type': 'text/plain' }));
         link.href = url;
       });
     }

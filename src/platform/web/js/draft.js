@@ -2,6 +2,9 @@
 // reload, or a phone that puts the tab away, loses nothing: after it the page offers to go on
 // with them or start afresh. Only this browser on this device has them, and only until the
 // file is saved.
+//
+// Closure compiles the page's scripts (ADVANCED): the browser's globals are named through
+// window, and the keys of an option object are written in quotes (see keyboard.js).
 mergeInto(LibraryManager.library, {
   page_offer_draft__deps: ['$QuorPage'],
   page_offer_draft: function () {
@@ -9,7 +12,7 @@ mergeInto(LibraryManager.library, {
     return Asyncify.handleAsync(async () => {
       let kept = null;
       try {
-        kept = localStorage.getItem(quorDraftKey);
+        kept = window.localStorage.getItem(quorDraftKey);
       } catch (e) {}
       const offer = document.getElementById('draft');
       if (!kept || !offer) return 0;
@@ -17,13 +20,13 @@ mergeInto(LibraryManager.library, {
       const goOn = document.getElementById('draft-go-on');
       goOn.focus();
       const chosen = await new Promise((resolve) => {
-        goOn.addEventListener('click', () => resolve(true), { once: true });
-        document.getElementById('draft-afresh').addEventListener('click', () => resolve(false), { once: true });
+        goOn.addEventListener('click', () => resolve(true), { 'once': true });
+        document.getElementById('draft-afresh').addEventListener('click', () => resolve(false), { 'once': true });
       });
       offer.hidden = true;
       if (!chosen) {
         try {
-          localStorage.removeItem(quorDraftKey);
+          window.localStorage.removeItem(quorDraftKey);
         } catch (e) {}
         return 0;
       }
@@ -43,9 +46,9 @@ mergeInto(LibraryManager.library, {
     const script = UTF8ToString(scriptText);
     try {
       if (script) {
-        localStorage.setItem(quorDraftKey, script);
+        window.localStorage.setItem(quorDraftKey, script);
       } else {
-        localStorage.removeItem(quorDraftKey);
+        window.localStorage.removeItem(quorDraftKey);
       }
     } catch (e) {
       // A browser that keeps nothing (storage off, full, private) loses the draft, not the page.

@@ -3,6 +3,13 @@
 // a device without a keyboard, and the system's own on-screen keyboard while an answer is
 // edited. The program's own keys come from keydown (page_events.cpp), which keeps them from the
 // target.
+//
+// Closure compiles the page's scripts (ADVANCED): it renames every property whose name its own
+// list of the browser's names (from early 2022) lacks, and knows no global that is not on that
+// list. So a name that the outside world reads or writes is written in quotes, obj['name'] and
+// { 'name': value }: window.quorAppgen's members, the keys of an option object, a property of
+// the browser newer than the compiler; the browser's globals are named through window
+// (window.matchMedia). The page's tests run against the compiled file.
 mergeInto(LibraryManager.library, {
   // Called by page_set_up with the names of every key a screen can take.
   $quorSetUpKeyboard: function (page, keyNames) {
@@ -36,12 +43,12 @@ mergeInto(LibraryManager.library, {
       if (page.keys) page.keys.hidden = false;
       if (page.help && page.help.dataset['touch']) page.help.textContent = page.help.dataset['touch'];
     };
-    page.touch = matchMedia('(pointer: coarse)').matches && !matchMedia('(any-pointer: fine)').matches;
+    page.touch = window.matchMedia('(pointer: coarse)').matches && !window.matchMedia('(any-pointer: fine)').matches;
     if (page.touch) showKeys();
     // After the touch, not at its start: the row takes room from the picture, and the touch
     // must land where it was aimed.
     document.addEventListener('touchend', () => { page.touch = true; showKeys(); },
-                              { capture: true, passive: true });
+                              { 'capture': true, 'passive': true });
     // The key last pressed on the keyboard's target: a delete it did not ask for is no
     // Backspace (some input methods send one of their own right after a composition ends).
     let lastKey = '';
@@ -50,20 +57,21 @@ mergeInto(LibraryManager.library, {
     // paste (WebKit has no such key): the key's own text is taken as it is let go.
     let untyped = '';
     let unpasted = false;
-    const plain = (e) => !e.ctrlKey && !e.metaKey && (!e.altKey || e.getModifierState('AltGraph'));
+    const plain = (e) => !e.ctrlKey && !e.metaKey && (!e.altKey || e['getModifierState']('AltGraph'));
     document.addEventListener('keydown', (e) => {
       if (e.target === keyboard) lastKey = e.key;
-      untyped = e.target === keyboard && !e.isComposing && e.keyCode !== 229 && [...e.key].length === 1 &&
+      untyped = e.target === keyboard && !e['isComposing'] && e.keyCode !== 229 && [...e.key].length === 1 &&
                 plain(e) ? e.key : '';
       unpasted = e.key === 'Insert' && e.shiftKey && !e.ctrlKey;
       if (e.target !== keyboard && e.key !== 'Unidentified' && page.keys) page.keys.hidden = true;
       // A key of the page's own (not one the input method composes with) comes after the word.
-      if (!e.isComposing && e.keyCode !== 229) takeComposition();
+      if (!e['isComposing'] && e.keyCode !== 229) takeComposition();
     }, true);
     document.addEventListener('keyup', (e) => {
       if (untyped && e.key === untyped && document.activeElement === keyboard) typeText(untyped);
-      if (unpasted && e.key === 'Insert' && navigator.clipboard && navigator.clipboard.readText) {
-        navigator.clipboard.readText().then(pasteText, () => {});
+      const clipboard = window.navigator['clipboard'];
+      if (unpasted && e.key === 'Insert' && clipboard && clipboard['readText']) {
+        clipboard['readText']().then(pasteText, () => {});
       }
       untyped = '';
       unpasted = false;
@@ -97,13 +105,13 @@ mergeInto(LibraryManager.library, {
       const reset = () => {
         if (keyboard.textContent !== '\u00A0') keyboard.textContent = '\u00A0';
         if (document.activeElement === keyboard) {
-          getSelection().setBaseAndExtent(keyboard.firstChild, 0, keyboard.firstChild, 1);
+          window.getSelection().setBaseAndExtent(keyboard.firstChild, 0, keyboard.firstChild, 1);
         }
       };
       reset();
       const take = (e) => {
         untyped = '';
-        const kind = e.inputType || '';
+        const kind = e['inputType'] || '';
         if (kind.startsWith('insertFrom')) {
           pasteText(e.dataTransfer ? e.dataTransfer.getData('text/plain') : e.data);
         } else if (kind === 'deleteContentBackward' || kind === 'deleteWordBackward' ||
@@ -124,12 +132,12 @@ mergeInto(LibraryManager.library, {
         return true;
       };
       keyboard.addEventListener('beforeinput', (e) => {
-        if (e.isComposing || (e.inputType || '').includes('Composition') || !e.cancelable) return;
+        if (e['isComposing'] || (e['inputType'] || '').includes('Composition') || !e.cancelable) return;
         if (take(e)) e.preventDefault();
       });
       // What could not be kept from the target: taken once it is there, then wiped.
       keyboard.addEventListener('input', (e) => {
-        if (e.isComposing || (e.inputType || '').includes('Composition')) return;
+        if (e['isComposing'] || (e['inputType'] || '').includes('Composition')) return;
         take(e);
         reset();
       });
@@ -154,7 +162,7 @@ mergeInto(LibraryManager.library, {
       window.addEventListener('focus', () => {
         if (document.activeElement === keyboard && !page.touch) {
           keyboard.blur();
-          keyboard.focus({ preventScroll: true });
+          keyboard.focus({ 'preventScroll': true });
         }
       });
     }
@@ -170,13 +178,13 @@ mergeInto(LibraryManager.library, {
       pasteText(e.clipboardData ? e.clipboardData.getData('text/plain') : '');
     }, true);
 
-    page.focusKeyboard = () => { if (keyboard && !page.touch) keyboard.focus({ preventScroll: true }); };
+    page.focusKeyboard = () => { if (keyboard && !page.touch) keyboard.focus({ 'preventScroll': true }); };
     // A click or a tap on the picture gives the program the keys again, wherever the focus was.
     canvas.addEventListener('pointerdown', () => {
-      if (keyboard && (!page.touch || page.typingText)) keyboard.focus({ preventScroll: true });
+      if (keyboard && (!page.touch || page.typingText)) keyboard.focus({ 'preventScroll': true });
     });
     canvas.addEventListener('touchend', () => {
-      if (page.typingText && keyboard) keyboard.focus({ preventScroll: true });
+      if (page.typingText && keyboard) keyboard.focus({ 'preventScroll': true });
     });
   },
 
@@ -206,9 +214,9 @@ mergeInto(LibraryManager.library, {
     // follows.
     if (!typing) page.composition.taken = page.composition.text;
     if (!page.touch) return;
-    keyboard.inputMode = typing ? mode : 'none';
+    keyboard['inputMode'] = typing ? mode : 'none';
     if (opened) {
-      keyboard.focus({ preventScroll: true });
+      keyboard.focus({ 'preventScroll': true });
     } else if (!typing && document.activeElement === keyboard) {
       keyboard.blur();
     }

@@ -3,6 +3,13 @@
 // window.quorAppgen for tests and measurements, the page's parameters, and the sleep that gives
 // the browser its turn. The keyboard, the screen's words and the downloads have files of their
 // own.
+//
+// Closure compiles the page's scripts (ADVANCED): it renames every property whose name its own
+// list of the browser's names (from early 2022) lacks, and knows no global that is not on that
+// list. So a name that the outside world reads or writes is written in quotes, obj['name'] and
+// { 'name': value }: window.quorAppgen's members, the keys of an option object, a property of
+// the browser newer than the compiler; the browser's globals are named through window
+// (window.matchMedia). The page's tests run against the compiled file.
 mergeInto(LibraryManager.library, {
   // What every script of the page shares: its elements and its state, filled by page_set_up.
   $QuorPage: {},
@@ -14,7 +21,7 @@ mergeInto(LibraryManager.library, {
     const page = QuorPage;
     Object.assign(page, {
       canvas: canvas,
-      context: canvas.getContext('2d', { alpha: false }),
+      context: canvas.getContext('2d', { 'alpha': false }),
       // The program's 320x200 picture, put here as it is and drawn from here onto the canvas
       // at the size the canvas takes on the screen.
       source: document.createElement('canvas'),
@@ -48,7 +55,7 @@ mergeInto(LibraryManager.library, {
     });
     page.source.width = 320;
     page.source.height = 200;
-    page.sourceContext = page.source.getContext('2d', { alpha: false });
+    page.sourceContext = page.source.getContext('2d', { 'alpha': false });
 
     // Onto the canvas, whose pixels are the screen's own: sharp, the picture is enlarged by the
     // smallest whole factor that covers the canvas with nearest neighbour, then brought to the
@@ -64,12 +71,12 @@ mergeInto(LibraryManager.library, {
         if (enlarged.width !== ew || enlarged.height !== eh) {
           enlarged.width = ew;
           enlarged.height = eh;
-          page.enlargedContext = enlarged.getContext('2d', { alpha: false });
+          page.enlargedContext = enlarged.getContext('2d', { 'alpha': false });
         }
         page.enlargedContext.imageSmoothingEnabled = false;
         page.enlargedContext.drawImage(page.source, 0, 0, ew, eh);
         context.imageSmoothingEnabled = true;
-        context.imageSmoothingQuality = 'low';
+        context['imageSmoothingQuality'] = 'low';
         context.drawImage(enlarged, 0, 0, width, height);
       } else {
         context.imageSmoothingEnabled = false;
@@ -80,9 +87,9 @@ mergeInto(LibraryManager.library, {
     // them as they are, and is drawn again whenever that changes.
     new ResizeObserver((entries) => {
       const entry = entries[entries.length - 1];
-      const box = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
-      const width = box ? box.inlineSize : Math.round(entry.contentRect.width * devicePixelRatio);
-      const height = box ? box.blockSize : Math.round(entry.contentRect.height * devicePixelRatio);
+      const box = entry['devicePixelContentBoxSize'] && entry['devicePixelContentBoxSize'][0];
+      const width = box ? box['inlineSize'] : Math.round(entry.contentRect.width * devicePixelRatio);
+      const height = box ? box['blockSize'] : Math.round(entry.contentRect.height * devicePixelRatio);
       if (width <= 0 || height <= 0 || (width === canvas.width && height === canvas.height)) return;
       canvas.width = width;
       canvas.height = height;
@@ -96,19 +103,19 @@ mergeInto(LibraryManager.library, {
     const meanings = ['later', 'esc', 'enter-then-esc', 'nothing'];
     const view = {};
     Object.defineProperties(view, {
-      frames: { get: () => word(0), enumerable: true },
-      waits: { get: () => word(1), enumerable: true },
-      presents: { get: () => word(2), enumerable: true },
-      saves: { get: () => word(3), enumerable: true },
-      waiting: { get: () => flag(0), enumerable: true },
-      ended: { get: () => flag(1), enumerable: true },
-      typingText: { get: () => flag(2), enumerable: true },
-      unsavedAnswers: { get: () => flag(3), enumerable: true },
-      closeMeaning: { get: () => meanings[HEAPU8[status + 20]], enumerable: true },
-      textMode: { get: () => flag(5), enumerable: true },
-      log: { get: () => (page.log ? page.log.map((e) => e.slice()) : null), enumerable: true },
+      'frames': { get: () => word(0), enumerable: true },
+      'waits': { get: () => word(1), enumerable: true },
+      'presents': { get: () => word(2), enumerable: true },
+      'saves': { get: () => word(3), enumerable: true },
+      'waiting': { get: () => flag(0), enumerable: true },
+      'ended': { get: () => flag(1), enumerable: true },
+      'typingText': { get: () => flag(2), enumerable: true },
+      'unsavedAnswers': { get: () => flag(3), enumerable: true },
+      'closeMeaning': { get: () => meanings[HEAPU8[status + 20]], enumerable: true },
+      'textMode': { get: () => flag(5), enumerable: true },
+      'log': { get: () => (page.log ? page.log.map((e) => e.slice()) : null), enumerable: true },
       // The program's picture as it put it up last, 320x200 RGBA, before it is enlarged.
-      picture: { get: () => page.sourceContext.getImageData(0, 0, 320, 200) },
+      'picture': { get: () => page.sourceContext.getImageData(0, 0, 320, 200) },
     });
     Object.defineProperty(window, 'quorAppgen', { value: Object.freeze(view), enumerable: true });
 
@@ -137,12 +144,13 @@ mergeInto(LibraryManager.library, {
 
     // Where the system's keyboard covers the bottom of the screen without the page being made
     // smaller for it, the page fits itself above it: the keys stay in sight, and the field.
-    const viewport = window.visualViewport;
+    const viewport = window['visualViewport'];
     if (viewport) {
       const fit = () => {
-        const covered = viewport.scale < 1.01 && viewport.height < innerHeight - 1;
-        document.body.style.height = covered ? viewport.height + 'px' : '';
-        document.body.style.transform = covered && viewport.offsetTop ? 'translateY(' + viewport.offsetTop + 'px)' : '';
+        const covered = viewport['scale'] < 1.01 && viewport['height'] < window.innerHeight - 1;
+        document.body.style.height = covered ? viewport['height'] + 'px' : '';
+        document.body.style.transform =
+          covered && viewport['offsetTop'] ? 'translateY(' + viewport['offsetTop'] + 'px)' : '';
       };
       viewport.addEventListener('resize', fit);
       viewport.addEventListener('scroll', fit);
@@ -212,7 +220,7 @@ mergeInto(LibraryManager.library, {
     document.documentElement.classList.remove('ended');
     if (page.kept) {
       page.kept.hidden = true;
-      document.getElementById('kept-words').replaceChildren();
+      document.getElementById('kept-words')['replaceChildren']();
     }
     page.instructions = null;
     page.saved = false;
@@ -228,8 +236,8 @@ mergeInto(LibraryManager.library, {
     const page = QuorPage;
     return Asyncify.handleAsync(async () => {
       page.again.hidden = false;
-      page.again.focus({ preventScroll: true });
-      await new Promise((resolve) => page.again.addEventListener('click', resolve, { once: true }));
+      page.again.focus({ 'preventScroll': true });
+      await new Promise((resolve) => page.again.addEventListener('click', resolve, { 'once': true }));
       page.again.hidden = true;
     });
   },
@@ -254,6 +262,10 @@ mergeInto(LibraryManager.library, {
       }
       page.wake = wakeOnInput ? finish : null;
     }));
+  },
+
+  page_report_error: function (line) {
+    console.error(UTF8ToString(line));
   },
 
   page_wake_from_sleep__deps: ['$QuorPage'],

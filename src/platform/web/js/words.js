@@ -1,6 +1,13 @@
 // What the screen says, for those who cannot see it or have no keyboard: its words as they
 // stand (the keyboard's target's description), what is new said once in the page's live
 // region, and the buttons of the keys the screen takes.
+//
+// Closure compiles the page's scripts (ADVANCED): it renames every property whose name its own
+// list of the browser's names (from early 2022) lacks, and knows no global that is not on that
+// list. So a name that the outside world reads or writes is written in quotes, obj['name'] and
+// { 'name': value }: window.quorAppgen's members, the keys of an option object, a property of
+// the browser newer than the compiler; the browser's globals are named through window
+// (window.matchMedia). The page's tests run against the compiled file.
 mergeInto(LibraryManager.library, {
   // The words in UTF-8, a paragraph a line; the keys' names separated by spaces; the remark on
   // the key just taken, or an empty text. The live region says the remark alone when there is
@@ -32,7 +39,7 @@ mergeInto(LibraryManager.library, {
     const told = remark ? [remark] : news.filter((line) => line);
     if (page.told && told.length) {
       // New paragraphs each time, so that the same letter typed twice is said twice.
-      page.told.replaceChildren(...told.map((text) => {
+      page.told['replaceChildren'](...told.map((text) => {
         const line = document.createElement('p');
         line.textContent = text;
         return line;
