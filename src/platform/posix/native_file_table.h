@@ -4,8 +4,8 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
+#include "platform/pc/file_handles.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -21,7 +21,7 @@ struct OpenNativeFile {
 };
 
 struct NativeFileTable {
-  std::vector<OpenNativeFile> files;  // indexed by FileHandle; closed entries are reused
+  FileHandleTable<OpenNativeFile> handles;
   std::string errorText;
   int error;
 };

@@ -148,9 +148,7 @@ void FailNativeFiles(int error) {
 }
 
 OpenNativeFile* FindNativeFile(FileHandle file) {
-  if (file < 0 || static_cast<std::size_t>(file) >= NativeFiles.files.size()) return nullptr;
-  OpenNativeFile& entry = NativeFiles.files[static_cast<std::size_t>(file)];
-  return entry.open ? &entry : nullptr;
+  return OpenFileOf(NativeFiles.handles, file);
 }
 
 void DiscardOpenNativeFile(OpenNativeFile& entry) {
@@ -174,6 +172,11 @@ bool IsTemporaryOf(std::string_view candidate, std::string_view name) {
 FileHandle CreateNativeFile(const char* name) {
   if (name == nullptr || *name == '\0') {
     FailNativeFiles(ENOENT);
+    return kNoFile;
+  }
+  const FileHandle handle = FreeFileHandle(NativeFiles.handles);
+  if (handle == kNoFile) {
+    FailNativeFiles(EMFILE);
     return kNoFile;
   }
   const std::string target = name;
@@ -207,11 +210,8 @@ FileHandle CreateNativeFile(const char* name) {
     FailNativeFiles(error);
     return kNoFile;
   }
-  std::size_t slot = 0;
-  while (slot < NativeFiles.files.size() && NativeFiles.files[slot].open) ++slot;
-  if (slot == NativeFiles.files.size()) NativeFiles.files.emplace_back();
-  NativeFiles.files[slot] = {true, fd, target, temporary, false};
-  return static_cast<FileHandle>(slot);
+  NativeFiles.handles.files[handle] = {true, fd, target, temporary, false};
+  return handle;
 }
 
 bool WriteNativeFile(FileHandle file, const void* bytes, std::size_t count) {
@@ -274,7 +274,7 @@ bool NativeFileWritable(FileHandle file) {
 }
 
 void ResetNativeFiles() {
-  for (OpenNativeFile& entry : NativeFiles.files) {
+  for (OpenNativeFile& entry : NativeFiles.handles.files) {
     if (entry.open) DiscardOpenNativeFile(entry);
   }
   NativeFiles = {};

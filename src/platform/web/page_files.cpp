@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/pc/file_handles.h"
 #include "platform/web/page.h"
 #include "platform/web/page_dom.h"
 
@@ -24,24 +25,14 @@ struct PageFile {
   bool writeFailed;
 };
 
-// The program writes one file at a time; a few more may be open before the browser's handles
-// would matter.
-constexpr int kOpenFilesMost = 8;
-
 struct PageFiles {
-  PageFile files[kOpenFilesMost];
+  FileHandleTable<PageFile> handles;
   const char* errorText;
 };
 PageFiles Files;
 
 void Fail(int error) {
   Files.errorText = std::strerror(error);
-}
-
-PageFile* Find(FileHandle file) {
-  if (file < 0 || file >= kOpenFilesMost) return nullptr;
-  PageFile& entry = Files.files[file];
-  return entry.open ? &entry : nullptr;
 }
 
 void Discard(PageFile& entry) {
@@ -57,9 +48,8 @@ FileHandle FileCreate(const char* name) {
     Fail(ENOENT);
     return kNoFile;
   }
-  int slot = 0;
-  while (slot < kOpenFilesMost && Files.files[slot].open) ++slot;
-  if (slot == kOpenFilesMost) {
+  const FileHandle handle = FreeFileHandle(Files.handles);
+  if (handle == kNoFile) {
     Fail(EMFILE);
     return kNoFile;
   }
@@ -70,12 +60,12 @@ FileHandle FileCreate(const char* name) {
     return kNoFile;
   }
   std::memcpy(copy, name, length + 1);
-  Files.files[slot] = {true, copy, nullptr, 0, 0, false};
-  return slot;
+  Files.handles.files[handle] = {true, copy, nullptr, 0, 0, false};
+  return handle;
 }
 
 bool FileWrite(FileHandle file, const void* bytes, std::size_t count) {
-  PageFile* entry = Find(file);
+  PageFile* entry = OpenFileOf(Files.handles, file);
   if (entry == nullptr) {
     Fail(EBADF);
     return false;
@@ -105,7 +95,7 @@ bool FileWrite(FileHandle file, const void* bytes, std::size_t count) {
 }
 
 bool FileClose(FileHandle file) {
-  PageFile* entry = Find(file);
+  PageFile* entry = OpenFileOf(Files.handles, file);
   if (entry == nullptr) {
     Fail(EBADF);
     return false;
