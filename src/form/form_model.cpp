@@ -1,5 +1,7 @@
 #include "form/form_model.h"
 
+#include <string>
+
 #include "form/roles.h"
 
 namespace form {
@@ -70,6 +72,26 @@ std::string_view GeneralRowChars(int row) {
     default:
       return {};
   }
+}
+
+std::string TakenCharsWords(std::string_view allowed) {
+  const auto has = [allowed](char c) { return allowed.find(c) != std::string_view::npos; };
+  const bool letters = has('A'), digits = has('0');
+  std::string signs;
+  for (const char c : allowed) {
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    if (!plain && c != ' ' && signs.find(c) == std::string::npos) signs += c;
+  }
+  // Beyond a few signs a list is no help: the row takes nearly everything.
+  if (signs.size() > 6) return "not this character";
+  std::string words = letters && digits ? "letters, digits" : letters ? "letters" : "digits";
+  if (!signs.empty()) {
+    words += " and";
+    for (const char c : signs) words.append(" ").push_back(c);
+  } else if (letters && has(' ')) {
+    words += " and spaces";
+  }
+  return words + " only";
 }
 
 std::string_view RoleRowChars(int row) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "form/bounded_text.h"
@@ -117,6 +118,9 @@ inline constexpr std::string_view AnswerChars =
 // asks, AnswerChars everywhere else).
 std::string_view GeneralRowChars(int row);
 std::string_view RoleRowChars(int row);
+// Why a character was not taken, in a few words, from what the row takes: "digits only",
+// "letters, digits and - + ( ) only".
+std::string TakenCharsWords(std::string_view allowed);
 
 // The GeneralAnswers text of a page-1 row; nullptr for row 4 (age, a number), row 10 (the
 // sysop flag, a character) and rows outside 1..15.

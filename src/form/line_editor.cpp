@@ -68,22 +68,43 @@ constexpr platform::ScreenKeys kEditorKeys =
     platform::kTakesEnd | platform::kTakesIns | platform::kTakesDel | platform::kTakesBackspace |
     platform::kTakesEnter;
 
-// A close keeps what was typed, as Enter does, and then leaves the page. An answer being typed
-// is not saved yet either.
-void SayField(const Field& field, int end, std::string_view original, std::string_view words,
-              std::string_view allowed) {
+std::string_view TypedAnswer(const Field& field, int end) {
   const std::string_view typed(&field.cell[1], static_cast<std::size_t>(end - 1));
   const std::size_t kept = typed.find_last_not_of(' ');
-  const std::string_view answer = typed.substr(0, kept == std::string_view::npos ? 0 : kept + 1);
+  return typed.substr(0, kept == std::string_view::npos ? 0 : kept + 1);
+}
+
+std::string Characters(int count, int of) {
+  return std::to_string(count) + " of " + std::to_string(of) + " characters";
+}
+
+// A character as it is said alone: a space is no sound of its own.
+std::string CharacterWords(char c) {
+  return c == ' ' ? std::string("space") : std::string(1, c);
+}
+
+// What stands under the cursor now: a character, or the end of the answer.
+std::string UnderCursor(const Field& field, int position, int end) {
+  return position < end ? CharacterWords(field.cell[position]) : std::string("end");
+}
+
+// A close keeps what was typed, as Enter does, and then leaves the page. An answer being typed
+// is not saved yet either. The words are the question, the answer as it stands and how many
+// of the field's places it fills; remark: what the key just taken did.
+void SayField(const Field& field, int position, int end, std::string_view original,
+              std::string_view words, std::string_view allowed, std::string_view remark) {
+  const std::string_view answer = TypedAnswer(field, end);
   std::string said = WithAnswer(words, answer);
-  said.append("\n");
-  said.append(std::to_string(end - 1)).append(" OF ").append(std::to_string(field.maxLength));
+  said.append("\n").append(Characters(end - 1, field.maxLength));
   platform::SayScreen({.close = platform::CloseMeaning::kEnterThenEsc,
                        .typingText = true,
                        .unsavedAnswers = UnsavedAnswers() || answer != original,
                        .keys = kEditorKeys,
                        .text = said,
-                       .typedChars = allowed});
+                       .typedChars = allowed,
+                       .remark = remark,
+                       .cursorX = static_cast<int16_t>(field.x + 4 * position),
+                       .cursorY = static_cast<int16_t>(field.y)});
 }
 
 }  // namespace
@@ -111,20 +132,24 @@ void EditLine(BoundedText<255>& text, std::string_view allowed, uint8_t maxLengt
   int position = static_cast<int>(original.size()) + 1;  // where the next character goes
   int end = position;                                    // one past the last character
   bool insert = true;
+  // For those who cannot see the field: what each key did, said once.
+  std::string remark = "editing, " + Characters(end - 1, field.maxLength);
 
   uint8_t key = 0;
   do {
-    SayField(field, end, original, words, allowed);
+    SayField(field, position, end, original, words, allowed, remark);
     field.DrawCursor(position, vga::kCursorColour);
     while (!platform::KeyPressed()) {
     }
     field.DrawCursor(position, kFieldBackground);
     key = platform::ReadKey();
     key = runtime::UpperCase(key);
+    remark.clear();
 
     if (key >= 32) {
       const char typed = static_cast<char>(key);
-      if (position <= field.maxLength && allowed.find(typed) != std::string_view::npos) {
+      const bool taken = allowed.find(typed) != std::string_view::npos;
+      if (position <= field.maxLength && taken) {
         if (insert) {
           if (end <= field.maxLength) {
             for (int k = field.maxLength; k > position; --k) field.cell[k] = field.cell[k - 1];
@@ -132,18 +157,27 @@ void EditLine(BoundedText<255>& text, std::string_view allowed, uint8_t maxLengt
             field.DrawAll();
             ++position;
             ++end;
+            remark = CharacterWords(typed);
           }
         } else {
           field.cell[position] = typed;
           field.DrawCell(position);
           ++position;
+          remark = CharacterWords(typed);
         }
+      }
+      if (remark.empty()) {
+        remark = taken ? "the field is full, " + Characters(end - 1, field.maxLength)
+                       : TakenCharsWords(allowed);
       }
     } else if (key == platform::kBackspaceKey) {
       if (position > 1) {
         --position;
+        remark = "deleted " + CharacterWords(field.cell[position]);
         field.CloseGap(position + 1, end);
         --end;
+      } else {
+        remark = "start, nothing to delete";
       }
     } else if (key == platform::kExtendedKey) {
       // The scan code is kept apart from the key, so that no extended key can end the edit the
@@ -152,23 +186,31 @@ void EditLine(BoundedText<255>& text, std::string_view allowed, uint8_t maxLengt
       switch (scanCode) {
         case platform::kHomeKey:
           position = 1;
+          remark = UnderCursor(field, position, end);
           break;
         case platform::kEndKey:
           position = end;
+          remark = UnderCursor(field, position, end);
           break;
         case platform::kLeftKey:
           if (position > 1) --position;
+          remark = UnderCursor(field, position, end);
           break;
         case platform::kRightKey:
           if (position < end) ++position;
+          remark = UnderCursor(field, position, end);
           break;
         case platform::kInsKey:
           insert = !insert;
+          remark = insert ? "insert" : "overtype";
           break;
         case platform::kDelKey:
           if (position < end) {
+            remark = "deleted " + CharacterWords(field.cell[position]);
             field.CloseGap(position + 1, end);
             --end;
+          } else {
+            remark = "end, nothing to delete";
           }
           break;
         default:
@@ -179,13 +221,22 @@ void EditLine(BoundedText<255>& text, std::string_view allowed, uint8_t maxLengt
     if (position > end) end = position;
   } while (key != platform::kEnterKey && key != platform::kEscKey);
 
+  bool changed = false;
   if (key == platform::kEscKey) {
     field.ShowText(original);
+    remark = "not changed";
   } else {
     int length = field.maxLength;
     while (length > 0 && field.cell[length] == ' ') --length;
-    text.Store(std::string_view(&field.cell[1], static_cast<std::size_t>(length)));
+    const std::string_view result(&field.cell[1], static_cast<std::size_t>(length));
+    changed = result != original;  // original still looks into text
+    text.Store(result);
+    const std::string_view kept = text.View();
+    remark = kept.empty() ? std::string("kept, empty") : "kept " + std::string(kept);
   }
+  // Said while the form goes on: the words and keys of the editor stand until the page says
+  // its own.
+  platform::SayScreen({.unsavedAnswers = UnsavedAnswers() || changed, .remark = remark});
   input::MouseShow();
 }
 

@@ -141,11 +141,13 @@ struct ScreenKey {
   bool extended;  // code is a scan code after a 0
   uint8_t code;
 };
+// The answers first, in the order their prompts name them ([Y]ES, [N]O; [R]ETRY, [N]O SAVE),
+// then Esc, which cancels.
 inline constexpr ScreenKey kScreenKeys[] = {
-    {kTakesEsc, "Esc", false, kEscKey},
     {kTakesY, "Y", false, 'Y'},
-    {kTakesN, "N", false, 'N'},
     {kTakesR, "R", false, 'R'},
+    {kTakesN, "N", false, 'N'},
+    {kTakesEsc, "Esc", false, kEscKey},
     {kTakesUp, "Up", true, kUpKey},
     {kTakesDown, "Down", true, kDownKey},
     {kTakesPgUp, "PgUp", true, kPgUpKey},
@@ -177,6 +179,13 @@ struct ScreenMeaning {
   // text is converted with it (a marked letter the row does not take goes in as its plain
   // letter where the row takes that).
   std::string_view typedChars{};
+  // What the key just taken did, in a few words, to be said alone and once: a typed letter,
+  // the character the cursor came to, a refusal and why. The screen's text then need not be
+  // said again for it. Code page 437, no line breaks.
+  std::string_view remark{};
+  // Where the open line editor's next character goes: the Screen pixel at the top left of its
+  // cell, where a machine shows a word that an input method is still composing.
+  int16_t cursorX = 0, cursorY = 0;
 };
 void SayScreen(const ScreenMeaning& screen);
 

@@ -61,19 +61,24 @@ TEST(ScreenWords, EachScreenSaysWhatItShowsAndTheKeysItTakes) {
       run.said,
       "[esc] Esc Up Down Enter\n" + menu + "ARTIST (1" + of + "[esc] Esc Up Down Enter\n" + menu +
           "WRITER (2" + of + "[esc] Esc Up Down PgUp Enter\n" + page1 + "HANDLE:\n\n" +
-          "[enter-then-esc, typing] " + editorKeys + page1 + "HANDLE:\n0 OF 40\n\n" +
-          "[enter-then-esc, typing, unsaved] " + editorKeys + page1 + "HANDLE: A\n1 OF 40\n\n" +
-          "[enter-then-esc, typing, unsaved] " + editorKeys + page1 + "HANDLE: AB\n2 OF 40\n\n" +
+          "[enter-then-esc, typing] " + editorKeys + page1 +
+          "HANDLE:\n0 of 40 characters\nsaid: editing, 0 of 40 characters\n\n" +
+          "[enter-then-esc, typing, unsaved] " + editorKeys + page1 +
+          "HANDLE: A\n1 of 40 characters\nsaid: A\n\n" + "[enter-then-esc, typing, unsaved] " +
+          editorKeys + page1 + "HANDLE: AB\n2 of 40 characters\nsaid: B\n\n" + "[later, unsaved] " +
+          editorKeys + page1 + "HANDLE: AB\n2 of 40 characters\nsaid: kept AB\n\n" +
           "[esc, unsaved] Esc Up Down PgUp Enter\n" + page1 + "HANDLE: AB\n\n" +
           "[esc, unsaved] Esc Up Down PgUp Enter\n" + page1 +
           "PREVIOUS GROUP EXPERIENCE (3 OF 3):\n\n" + "[esc, unsaved] Esc Up Down PgDn Enter\n" +
-          page2 + "TYPE OF WRITING (STORIES, POEMS, ETC.):\n\n" + "[nothing, unsaved] Esc Y N\n" +
+          page2 + "TYPE OF WRITING (STORIES, POEMS, ETC.):\n\n" + "[nothing, unsaved] Y N Esc\n" +
           page2 +
           "TYPE OF WRITING (STORIES, POEMS, ETC.):\n"
           "SAVE APPLICATION? [Y]ES, [N]O, [ESC] CANCEL\n\n" +
-          "[nothing, unsaved] Esc N R\n" + page2 +
+          "[nothing, unsaved] R N Esc\n" + page2 +
           "TYPE OF WRITING (STORIES, POEMS, ETC.):\n"
           "CANNOT SAVE WRITER.APP - [R]ETRY, [N]O SAVE, [ESC] BACK\nPermission denied\n\n" +
+          // The line blank for a moment before the retry.
+          "[nothing, unsaved]\n" + page2 + "TYPE OF WRITING (STORIES, POEMS, ETC.):\n\n" +
           "[esc] Enter\nQUOR WRITER APPLICATION\n"
           "YOUR APPLICATION HAS BEEN SAVED. PRESS ANY KEY TO QUIT\nWRITER.app\n"
           "THAT'S IT! ALL YOU NEED TO DO NOW IS PUT TOGETHER SOME SAMPLES OF YOUR WORK, ZIP "
@@ -89,6 +94,46 @@ TEST(ScreenWords, EachScreenSaysWhatItShowsAndTheKeysItTakes) {
           "[later]\n"
           "\u2500\u2500\u2500 quor application generator 12/02/96 by kestrim/quor\n"
           "\u2500\u2500\u2500 send comments to kestrim@quor.example.net\n\n");
+}
+
+// What each key of the editor says, once and alone: the letter taken, the character the cursor
+// comes to, the mode, what was deleted, why a key was refused, the answer kept.
+TEST(ScreenWords, TheEditorSaysWhatEachKeyDid) {
+  ScratchDirectory scratch;
+  // ABBREVIATION takes two letters; AGE two digits.
+  const Outcome run = RunScript(headless::Lines(
+      "key Enter\nkey Down\nkey Enter\ntype a 1bc\nkey Left\nkey Home\nkey Right\nkey End\n"
+      "key Ins\nkey Left\ntype z\nkey Home\nkey Backspace\nkey Del\nkey End\nkey Del\n"
+      "key Enter\nkey Down\nkey Down\nkey Enter\nkey x\nkey Esc\nkey Esc\nkey n\n"));
+  EXPECT_EQ(run.result.status, 0);
+  std::vector<std::string> remarks;
+  for (std::size_t at = run.said.find("\nsaid: "); at != std::string::npos;
+       at = run.said.find("\nsaid: ", at + 1)) {
+    const std::size_t start = at + 7;
+    remarks.push_back(run.said.substr(start, run.said.find('\n', start) - start));
+  }
+  EXPECT_EQ(remarks, (std::vector<std::string>{"editing, 0 of 2 characters",
+                                               "A",
+                                               "space",
+                                               "letters and spaces only",
+                                               "the field is full, 2 of 2 characters",
+                                               "the field is full, 2 of 2 characters",
+                                               "space",
+                                               "A",
+                                               "space",
+                                               "end",
+                                               "overtype",
+                                               "space",
+                                               "Z",
+                                               "A",
+                                               "start, nothing to delete",
+                                               "deleted A",
+                                               "end",
+                                               "end, nothing to delete",
+                                               "kept Z",
+                                               "editing, 1 of 2 characters",
+                                               "digits only",
+                                               "not changed"}));
 }
 
 // The rows' questions as they are said: the prompt, the place of a line that continues an

@@ -5,11 +5,12 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { pathToFileURL } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 
 import {
-  ONE_FILE, SITE, TIMEOUT, act, canvasBox, focusedForScreenReaders, launchBrowser, liveRegionLines,
+  ONE_FILE, SITE, TIMEOUT, act, canvasBox, changedWords, expectedTold, focusedForScreenReaders,
+  launchBrowser, liveRegionLines, recordToldWords, saidLines,
   openPage, openTouchPage, parseScript, pasteText, pictureDifference, playScript, readCanvas,
   recordLiveRegion, replay, serveSite, status, stopServer, tapPixel, waitForEnd, waitForWait,
 } from './support.mjs';
@@ -52,27 +53,67 @@ describe('a screen reader', { timeout: 3 * TIMEOUT }, () => {
     const { context, page, errors } = await openPage(browser, url, { query: { date: DATE } });
     try {
       await recordLiveRegion(context);
+      await recordToldWords(context);
       await page.reload();
       await waitForWait(page);
       assert.deepEqual(await focusedForScreenReaders(page),
                        { role: 'application', name: 'QUOR application generator' });
+      assert.deepEqual(await saidLines(page), expected.screens[0].lines);
+      // What is new is said in the live region, as the accessibility tree has it.
       assert.deepEqual(await liveRegionLines(page), expected.screens[0].lines);
       await playScript(page, commands.slice(0, 4));
       await waitForWait(page);
-      // In the editor the answer as it stands, as the accessibility tree has it.
-      assert.deepEqual(await liveRegionLines(page), expected.screens[4].lines);
+      // In the editor the answer as it stands, and the letter just typed alone.
+      assert.deepEqual(await saidLines(page), expected.screens[4].lines);
+      assert.deepEqual(await liveRegionLines(page), ['A']);
       await playScript(page, commands.slice(4));
       await waitForEnd(page);
       const heard = await page.evaluate(() => window.heard);
-      assert.deepEqual(heard, expected.screens.map((s) => s.lines));
+      assert.deepEqual(heard, changedWords(expected.screens));
+      assert.deepEqual(await page.evaluate(() => window.told), expectedTold(expected.screens));
       // The banner as two lines of text.
-      assert.deepEqual(await liveRegionLines(page), expected.screens.at(-1).lines);
+      assert.deepEqual(await saidLines(page), expected.screens.at(-1).lines);
       assert.equal(heard.at(-1).length, 2);
       assert.deepEqual(errors, []);
     } finally {
       await context.close();
     }
   });
+});
+
+describe('axe-core', { timeout: 4 * TIMEOUT }, () => {
+  const AXE = fileURLToPath(import.meta.resolve('axe-core/axe.min.js'));
+  // The WCAG 2.x rules at levels A and AA, and the best practices, at each kind of screen.
+  const violations = async (page) => {
+    await page.addScriptTag({ path: AXE });
+    return page.evaluate(async () => {
+      const found = await window.axe.run(document, {
+        runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa', 'best-practice'] },
+      });
+      return found.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
+    });
+  };
+  for (const phone of [false, true]) {
+    test(`no violation at the menu, the form, the editor and the prompt${phone ? ', on a phone' : ''}`, async () => {
+      const { context, page } = phone ? await openTouchPage(browser, url, { date: DATE })
+                                      : await openPage(browser, url, { query: { date: DATE } });
+      try {
+        await waitForWait(page);
+        const found = { menu: await violations(page) };
+        await press(page, 'Enter');
+        found.form = await violations(page);
+        if (phone) await tapPixel(page, await canvasBox(page), 150, 31);
+        else await press(page, 'Enter');
+        found.editor = await violations(page);
+        await press(page, 'Enter');
+        await press(page, 'Escape');
+        found.prompt = await violations(page);
+        assert.deepEqual(found, { menu: [], form: [], editor: [], prompt: [] });
+      } finally {
+        await context.close();
+      }
+    });
+  }
 });
 
 describe('touch alone', { timeout: 3 * TIMEOUT }, () => {
@@ -86,7 +127,7 @@ describe('touch alone', { timeout: 3 * TIMEOUT }, () => {
     const downloads = collectDownloads(page);
     const screenKey = (name) => act(page, () => page.tap(`#screen-keys [data-key="${name}"]`));
     const shownKeys = () => page.evaluate(() => [...document.querySelectorAll('#screen-keys button')]
-      .filter((b) => b.checkVisibility()).map((b) => [b.textContent, b.getBoundingClientRect().height]));
+      .filter((b) => b.checkVisibility()).map((b) => [b.dataset.key, b.getBoundingClientRect().height]));
     try {
       await waitForWait(page);
       const box = await canvasBox(page);
@@ -100,7 +141,7 @@ describe('touch alone', { timeout: 3 * TIMEOUT }, () => {
       await screenKey('Enter');
       await screenKey('Esc');
       const keys = await shownKeys();
-      assert.deepEqual(keys.map(([name]) => name), ['Esc', 'Y', 'N']);
+      assert.deepEqual(keys.map(([name]) => name), ['Y', 'N', 'Esc']);
       assert.deepEqual(await canvasBox(page), box);
       for (const [name, height] of keys) assert.ok(height >= 44, `${name}: ${height} px`);
       await screenKey('Y');
@@ -234,7 +275,7 @@ describe('other keyboards', { timeout: 3 * TIMEOUT }, () => {
       await deadKey('\u00B4', '\u00E9', 'KeyE');
       await press(page, 'x');
       await deadKey('\u00A8', '\u00FC', 'KeyU');
-      const lines = await liveRegionLines(page);
+      const lines = await saidLines(page);
       assert.equal(lines.at(-2), "SPECIALTY (LOADERS/DEMOS/INTROS/ETC.): 'EXU");
       await press(page, 'Enter');
       await press(page, 'Escape');
@@ -329,7 +370,7 @@ describe('leaving', { timeout: 2 * TIMEOUT }, () => {
       assert.deepEqual(dialogs, ['beforeunload']);
       // Told to stay: the answer is still being typed.
       await press(page, 'b');
-      assert.equal((await liveRegionLines(page)).at(-2), 'HANDLE: AB');
+      assert.equal((await saidLines(page)).at(-2), 'HANDLE: AB');
     } finally {
       await context.close();
     }

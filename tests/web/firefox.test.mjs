@@ -12,7 +12,7 @@ import { after, before, describe, test } from 'node:test';
 import puppeteer from 'puppeteer-core';
 
 import {
-  DATA, HEIGHT, ONE_FILE, TIMEOUT, WIDTH, pagePoint, parseScript, pictureDifference, replay,
+  DATA, HEIGHT, ONE_FILE, TIMEOUT, WIDTH, changedWords, pagePoint, parseScript, pictureDifference, replay,
   serveSite, stopServer,
 } from './support.mjs';
 
@@ -153,7 +153,7 @@ describe('Firefox', { timeout: 4 * TIMEOUT }, () => {
       }
       assert.deepEqual(await downloaded(page), expected.files['CODER.app']);
       await page.waitForFunction(() => window.quorAppgen.ended, { timeout: TIMEOUT });
-      assert.deepEqual(await page.evaluate(() => window.heard), expected.screens.map((s) => s.lines));
+      assert.deepEqual(await page.evaluate(() => window.heard), changedWords(expected.screens));
       assert.deepEqual(errors, []);
     } finally {
       await context.close();
@@ -171,6 +171,47 @@ describe('Firefox', { timeout: 4 * TIMEOUT }, () => {
       }
       await playScript(page, parseScript('key Enter\nkey Esc\nkey y\n'));
       assert.match((await downloaded(page)).toString('latin1'), /\r\nreal name {6}- JEROME MULLER\r\n/);
+      assert.deepEqual(errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  // Firefox's own composition events, as an input method sends them: the word goes in once,
+  // before the key of the page pressed mid-word acts.
+  test('a word being composed is taken once, before Enter, Esc or Down acts', async () => {
+    const { context, page, errors } = await openPage(url + 'index.html?date=' + DATE);
+    const compose = (type, data) => page.evaluate(([type, data]) => document.getElementById('keyboard')
+      .dispatchEvent(new CompositionEvent(type, { data, bubbles: true })), [type, data]);
+    const key = async (name) => {
+      const waits = await page.evaluate(() => window.quorAppgen.waits);
+      await page.keyboard.press(name);
+      await waitForWait(page, waits);
+    };
+    try {
+      await playScript(page, parseScript('key Enter\nkey Enter\n'));
+      await compose('compositionstart', '');
+      await compose('compositionupdate', 'ze');
+      await compose('compositionupdate', 'zer');
+      await key('Enter');
+      for (const name of ['ArrowDown', 'ArrowDown', 'Enter']) await key(name);
+      await compose('compositionend', 'zer');
+      await compose('compositionstart', '');
+      await compose('compositionupdate', 'kim');
+      await key('Escape');
+      await compose('compositionend', 'kim');
+      await key('Enter');
+      await compose('compositionstart', '');
+      await compose('compositionupdate', 'jo');
+      await key('ArrowDown');
+      await compose('compositionupdate', 'jon');
+      const waits = await page.evaluate(() => window.quorAppgen.waits);
+      await compose('compositionend', 'jon');
+      await waitForWait(page, waits);
+      await playScript(page, parseScript('key Enter\nkey Esc\nkey y\n'));
+      const file = (await downloaded(page)).toString('latin1');
+      assert.match(file, /\r\nhandle {9}- ZER\r\n/);
+      assert.match(file, /\r\nreal name {6}- JON\r\n/);
       assert.deepEqual(errors, []);
     } finally {
       await context.close();

@@ -64,7 +64,7 @@ async function typeWithLayouts(evaluate, windowClass) {
   x('xdotool', 'key', 'Prior');
   await waitForWords('PAGE [2 OF 2]');
   x('xdotool', 'key', 'Return');
-  await waitForWords('0 OF 25');
+  await waitForWords('0 of 25 characters');
   // ' then Space is an apostrophe; ' then e an e acute, which the row takes as E; " then u a
   // u with diaeresis, as U.
   x('xdotool', 'key', 'dead_acute', 'space');

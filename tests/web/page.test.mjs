@@ -344,7 +344,7 @@ describe('saving', { timeout: 2 * TIMEOUT }, () => {
       assert.equal((await status(page)).saves, 0);
       // The failed-save line takes R, N and Esc, and its reason is said.
       assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll('#screen-keys button')]
-        .filter((b) => !b.hidden).map((b) => b.textContent)), ['Esc', 'N', 'R']);
+        .filter((b) => !b.hidden).map((b) => b.dataset.key)), ['R', 'N', 'Esc']);
       assert.equal(await page.evaluate(() => document.getElementById('said').lastElementChild.textContent),
                    'The browser refused the download');
       assert.equal(await page.locator('#download-again').isVisible(), false);
@@ -447,8 +447,8 @@ describe('the page', { timeout: 3 * TIMEOUT }, () => {
         window.keptFromBrowser = [];
         window.addEventListener('keydown', (e) => window.keptFromBrowser.push([e.key, e.defaultPrevented]));
       });
-      const kept = ['ArrowDown', 'ArrowUp', 'PageDown', 'PageUp', 'Home', 'End', 'Tab',
-                    'Backspace', 'Shift+Tab', 'Delete', 'Insert'];
+      const kept = ['ArrowDown', 'ArrowUp', 'PageDown', 'PageUp', 'Home', 'End', 'Backspace',
+                    'Delete', 'Insert'];
       // Typed characters reach the program as the text the target would take, which it keeps.
       const typed = ['Space', 'Slash', 'Quote'];
       const left = ['Control+f', 'Alt+ArrowLeft', 'Meta+ArrowLeft', 'F5', 'F12', 'Control+Shift+i'];
@@ -629,7 +629,7 @@ describe('the page', { timeout: 3 * TIMEOUT }, () => {
       const box = await canvasBox(page);
       const screenKey = (name) => act(page, () => page.tap(`#screen-keys [data-key="${name}"]`));
       const shownKeys = () => page.evaluate(() => [...document.querySelectorAll('#screen-keys button')]
-        .filter((b) => b.checkVisibility()).map((b) => b.textContent));
+        .filter((b) => b.checkVisibility()).map((b) => b.dataset.key));
       const shots = {};
       shots['menu.png'] = await readCanvas(page);
       await tapPixel(page, box, 150, 112);
@@ -643,7 +643,7 @@ describe('the page', { timeout: 3 * TIMEOUT }, () => {
       await screenKey('PgUp');
       shots['second-page.png'] = await readCanvas(page);
       await screenKey('Esc');
-      assert.deepEqual(await shownKeys(), ['Esc', 'Y', 'N']);
+      assert.deepEqual(await shownKeys(), ['Y', 'N', 'Esc']);
       shots['save-prompt.png'] = await readCanvas(page);
       assertSamePictures(shots, expected.shots);
       assert.deepEqual(errors, []);

@@ -31,7 +31,8 @@ TEST(PageKeys, NamesTypeTheWindowsBytes) {
       {"Enter", kPlain, PageKey::kCharacter, platform::kEnterKey, true},
       {"Escape", kPlain, PageKey::kCharacter, platform::kEscKey, true},
       {"Backspace", kPlain, PageKey::kCharacter, platform::kBackspaceKey, true},
-      {"Tab", kPlain, PageKey::kCharacter, platform::kTabKey, true},
+      // Tab moves the focus through the page, as on any page; the program has no use for it
+      {"Tab", kPlain, PageKey::kNone, 0, false},
       {"ArrowUp", kPlain, PageKey::kExtended, platform::kUpKey, true},
       {"ArrowDown", kPlain, PageKey::kExtended, platform::kDownKey, true},
       {"ArrowLeft", kPlain, PageKey::kExtended, platform::kLeftKey, true},

@@ -84,6 +84,46 @@ export async function liveRegionLines(page) {
   }
 }
 
+// The screen's words as they stand, a paragraph a line: the keyboard target's description.
+export function saidLines(page) {
+  return page.evaluate(() => [...document.getElementById('said').children].map((p) => p.textContent));
+}
+
+// What the live region says as the program goes, from the page's start, one entry a change:
+// in the page, window.told.
+export function recordToldWords(context) {
+  return context.addInitScript(() => {
+    window.told = [];
+    document.addEventListener('DOMContentLoaded', () => {
+      const region = document.getElementById('told');
+      new MutationObserver(() => {
+        window.told.push([...region.children].map((p) => p.textContent).join(' / '));
+      }).observe(region, { childList: true });
+    });
+  });
+}
+
+// What the live region should say at each of the replay tool's changes: the remark alone, or
+// the lines that changed since the change before.
+export function expectedTold(screens) {
+  const told = [];
+  let before = [];
+  for (const { lines, remark } of screens) {
+    const changed = lines.filter((line, i) => line !== before[i] && line);
+    if (remark) told.push(remark);
+    else if (changed.length) told.push(changed.join(' / '));
+    before = lines;
+  }
+  return told;
+}
+
+// The screens at which the words changed, as a page's region sees them: a change that only
+// brought a remark leaves the words as they were.
+export function changedWords(screens) {
+  return screens.map((s) => s.lines).filter((lines, i, all) =>
+    i === 0 || lines.join('\n') !== all[i - 1].join('\n'));
+}
+
 // What the focused element is to a screen reader: its role and name.
 export async function focusedForScreenReaders(page) {
   const cdp = await page.context().newCDPSession(page);
@@ -338,7 +378,7 @@ export async function playScript(page, commands, shots = {}) {
 // prepare(dir) may put things in the directory first. script: a script's text to run as it is,
 // with the date it names, in place of the commands, which then only name its shots.
 // With screenText, `screens` holds what the program said at each change of its screen:
-// { header, lines } as --screen-text writes them.
+// { header, lines, remark } as --screen-text writes them.
 export function replay(commands,
                        { date = '1996-12-02', prepare = null, screenText = false, script = null } = {}) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quor-web-replay-'));
@@ -353,7 +393,8 @@ export function replay(commands,
     if (screenText) {
       screens = fs.readFileSync(saidFile, 'utf8').split('\n\n').filter((b) => b).map((block) => {
         const [header, ...lines] = block.split('\n');
-        return { header, lines };
+        const remark = lines.at(-1)?.startsWith('said: ') ? lines.pop().slice(6) : '';
+        return { header, lines, remark };
       });
       fs.rmSync(saidFile, { force: true });
     }

@@ -148,8 +148,13 @@ CloseView Closing() {
 ScreenView SaidScreen() {
   const platform::CloseState& c = Pc.close;
   const platform::ScreenState& s = Pc.screen;
-  return {c.meaning, c.typingText,          c.unsavedAnswers,
-          s.keys,    std::string(s.Text()), std::string(s.TypedChars()),
+  return {c.meaning,
+          c.typingText,
+          c.unsavedAnswers,
+          s.keys,
+          std::string(s.Text()),
+          std::string(s.TypedChars()),
+          std::string(s.Remark()),
           s.changes};
 }
 
@@ -250,7 +255,9 @@ Date Today() {
   return LocalDate(Machine.startTime + static_cast<std::time_t>(elapsedMs / 1000));
 }
 
+// A pause is long enough for the page to say what changed before it, as it does at a wait.
 void WaitMilliseconds(uint16_t milliseconds) {
+  headless::NoteScreenSaid();
   Machine.waitedMs += milliseconds;
   Pause();
 }

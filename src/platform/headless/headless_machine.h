@@ -131,10 +131,13 @@ struct ScreenView {
   platform::ScreenKeys keys;
   std::string text;  // code page 437, lines separated by '\n'
   std::string typedChars;
-  long changes;  // how often keys or words changed since the start
+  std::string remark;  // what the last key did, said with this change; code page 437
+  long changes;        // how often keys or words changed since the start
 };
 ScreenView SaidScreen();
-// Calls MachineOptions::screenSaid if the keys or words changed since it was last called.
+// Calls MachineOptions::screenSaid if the keys, words or remark changed since it was last
+// called; the machine does at each wait for input and before each pause of milliseconds, where
+// a page says them too.
 void NoteScreenSaid();
 
 // ---- Faults ---------------------------------------------------------------------------------

@@ -433,6 +433,10 @@ std::string ScreenWords(const ScreenView& view) {
   if (!keys.empty()) words.append(" ").append(keys);
   words += '\n';
   platform::AppendConsoleText(words, view.text.data(), view.text.size());
+  if (!view.remark.empty()) {
+    words += "\nsaid: ";
+    platform::AppendConsoleText(words, view.remark.data(), view.remark.size());
+  }
   return words.append("\n\n");
 }
 

@@ -116,8 +116,9 @@ Step ButtonStep(int button, bool down);
 // What the program says about a screen, as quor-appgen-replay --screen-text writes it: a line
 // "[MEANING, typing, unsaved] KEY KEY ..." (the close meaning as later, esc, enter-then-esc or
 // nothing; typing while a line editor is open, unsaved while answers are not saved; the keys
-// the screen takes by their names), the screen's words a line of meaning a line in UTF-8, and
-// an empty line.
+// the screen takes by their names), the screen's words a line of meaning a line in UTF-8, a
+// line "said: REMARK" when the change came with a remark on the key just taken, and an empty
+// line.
 std::string ScreenWords(const ScreenView& view);
 
 // A replay starts the machine afresh with these.

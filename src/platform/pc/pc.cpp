@@ -73,11 +73,19 @@ void SayScreen(const ScreenMeaning& screen) {
   Pc.close.unsavedAnswers = screen.unsavedAnswers;
   ++Pc.close.said;
   const std::string_view text = screen.text.substr(0, kLongestScreenText);
-  if (!text.empty() && (screen.keys != Pc.screen.keys || text != Pc.screen.Text())) {
-    Pc.screen.keys = screen.keys;
-    Pc.screen.textLength = Copy(text, Pc.screen.text, kLongestScreenText);
+  // A remark is news each time it is made, the same letter typed twice too; a change of the
+  // words without one leaves none standing.
+  const bool changed = !text.empty() && (screen.keys != Pc.screen.keys || text != Pc.screen.Text());
+  if (changed || !screen.remark.empty()) {
+    if (!text.empty()) {
+      Pc.screen.keys = screen.keys;
+      Pc.screen.textLength = Copy(text, Pc.screen.text, kLongestScreenText);
+    }
+    Pc.screen.remarkLength = Copy(screen.remark, Pc.screen.remark, sizeof Pc.screen.remark);
     ++Pc.screen.changes;
   }
+  Pc.screen.cursorX = screen.cursorX;
+  Pc.screen.cursorY = screen.cursorY;
   Pc.screen.typedLength =
       Copy(screen.typedChars, Pc.screen.typedChars, sizeof Pc.screen.typedChars);
   // What was pasted belongs to the editor it was pasted into.

@@ -39,10 +39,15 @@ struct ScreenState {
   std::size_t textLength;
   char typedChars[256];
   std::size_t typedLength;
-  long changes;  // how often keys or words have changed since the start
+  // The last remark (ScreenMeaning::remark), said with the change it came with.
+  char remark[256];
+  std::size_t remarkLength;
+  int16_t cursorX, cursorY;
+  long changes;  // how often keys, words or a remark have changed since the start
 
   std::string_view Text() const { return {text, textLength}; }
   std::string_view TypedChars() const { return {typedChars, typedLength}; }
+  std::string_view Remark() const { return {remark, remarkLength}; }
 };
 
 // Text the applicant pasted and a wait has taken, not yet typed: it goes into the keyboard

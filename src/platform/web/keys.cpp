@@ -22,7 +22,6 @@ constexpr NamedKey kKeys[] = {
     {"Escape", PageKey::kCharacter, platform::kEscKey},
     {"Esc", PageKey::kCharacter, platform::kEscKey},
     {"Backspace", PageKey::kCharacter, platform::kBackspaceKey},
-    {"Tab", PageKey::kCharacter, platform::kTabKey},
     {"ArrowUp", PageKey::kExtended, platform::kUpKey},
     {"Up", PageKey::kExtended, platform::kUpKey},
     {"ArrowDown", PageKey::kExtended, platform::kDownKey},

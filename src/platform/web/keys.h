@@ -22,11 +22,12 @@ struct KeyModifiers {
   bool shift = false;
 };
 
-// Enter, Esc, Backspace, Tab, the extended keys, Ctrl+A..Z as the control characters, and kText
+// Enter, Esc, Backspace, the extended keys, Ctrl+A..Z as the control characters, and kText
 // for a key that types a character, which goes through code page 437 as typed text does. The
 // keypad's keys come named by what they do, so with Num Lock off they are the extended keys
 // printed on them. kNone for everything the program has no use for, and for the paste keys
-// (Ctrl+V, Shift+Insert), whose text comes as the browser's paste.
+// (Ctrl+V, Shift+Insert), whose text comes as the browser's paste. Tab is the page's: it moves
+// the focus to the links under the picture and back, which the program never used it for.
 PageKey TranslateKeyDown(const char* key, KeyModifiers modifiers);
 
 // The key for the keyboard buffer; kNone for text, which is typed as text, and for nothing.

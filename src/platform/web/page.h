@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/pc/display_adapter.h"
 #include "platform/pc/pc.h"
 #include "platform/platform.h"
+#include "platform/session/script_input.h"
 #include "platform/session/session.h"
 #include "platform/web/page_dom.h"
 #include "platform/web/page_machine.h"
@@ -32,12 +34,25 @@ struct PageMachine {
   Milliseconds origin;  // retrace 0: the pacing's clock counts microseconds from here
   platform::ShownFrame frame;
   uint32_t rgba[platform::kScreenBytes];
-  bool typingShown;         // the page was last told that the line editor is open
+  // What the page was last told of the line editor: the on-screen keyboard it asks for (empty
+  // while none is open) and where its cursor stands.
+  std::string typingShown;
+  int16_t cursorShownX, cursorShownY;
   long saidChanges;         // the changes of what the screen says that the page has shown
-  long touchHoldingButton;  // the identifier of the touch that holds the left button, or -1
-  // ?record=1: each run is written down as a script, which the page's link downloads.
+  long touchHoldingButton;  // the identifier of the touch that will click as it lifts, or -1
+  bool touchPinched;        // two fingers are down, or were: no tap until all have lifted
+  // Each run is written down as a script: ?record=1's link downloads it, and while the form
+  // holds answers not yet saved the browser keeps it as the draft that a reload brings back.
   bool recording;
   std::string script;
+  long scriptChanges;  // how often the script has changed
+  long draftKept;      // the change the browser keeps as the draft; 0: it keeps none
+  // A kept session being brought back: its commands go to the program one a wait, on a clock
+  // that skips the time the program would have paused, with nothing shown until the last.
+  std::vector<platform::ScriptInput> restore;
+  std::size_t restoreNext;
+  bool restoring;
+  int64_t skippedTicks;
 };
 extern PageMachine Page;
 

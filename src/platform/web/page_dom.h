@@ -69,15 +69,18 @@ void page_report_error(const char* line);
 
 // The keyboard's target has the focus: characters come as the text it takes.
 int page_keyboard_has_focus();
-// The line editor opened or closed: on a device without a keyboard the system's on-screen
-// keyboard comes up while it is open.
-void page_set_typing_text(int typing);
+// The line editor opened (inputMode names the on-screen keyboard its characters need, as the
+// inputmode attribute does) or closed (an empty inputMode): on a device without a keyboard the
+// system's on-screen keyboard comes up while it is open. Its cursor is at Screen pixel
+// (cursorX, cursorY), where a word that an input method is composing shows.
+void page_set_typing_text(const char* inputMode, int cursorX, int cursorY);
 
 // ---- js/words.js --------------------------------------------------------------------------
 
-// What the screen says, in UTF-8 with a line of meaning a line, into the page's live region,
-// and the names of the keys it takes (separated by spaces) as the buttons shown.
-void page_say_screen(const char* words, const char* keys);
+// What the screen says, in UTF-8 with a line of meaning a line, and the names of the keys it
+// takes (separated by spaces) as the buttons shown. The page's live region says the remark on
+// the key just taken when there is one, otherwise the lines that changed.
+void page_say_screen(const char* words, const char* keys, const char* remark);
 
 // ---- js/downloads.js ----------------------------------------------------------------------
 
@@ -87,5 +90,16 @@ int page_offer_download(const char* name, const uint8_t* bytes, std::size_t coun
 // Whether ?record=1 asks for the session as a script: the page then shows its link, which
 // downloads what web_session_script() gives at that moment.
 int page_wants_recording();
+
+// ---- js/draft.js --------------------------------------------------------------------------
+
+// The session kept from before in the browser's storage, when there is one, offered to the
+// applicant: the size of its script in UTF-8 with a terminating zero when they go on with it,
+// which page_draft_text then gives; 0 otherwise (the kept one is then forgotten). Returns once
+// the applicant has chosen.
+int page_offer_draft();
+void page_draft_text(char* text, int size);
+// Keeps the session so far as the draft, or with an empty text forgets it.
+void page_keep_draft(const char* script);
 
 }  // extern "C"

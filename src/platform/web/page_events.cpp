@@ -100,25 +100,37 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* event, void*) {
   return type == EMSCRIPTEN_EVENT_MOUSEDOWN ? EM_TRUE : EM_FALSE;
 }
 
-// A tap is a left click where it lands: the first finger down moves the pointer there and
-// holds the button until it lifts. The page then neither scrolls, zooms nor makes up mouse
-// events of its own.
+// A tap is a left click where it lands: the first finger down moves the pointer there, and
+// the button goes down and up as it lifts, so that a second finger (the browser's own zoom)
+// makes the touch no tap at all. The page makes up no mouse events of its own after a tap.
 EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* event, void*) {
   if (Page.status.textMode) return EM_FALSE;
+  const bool lifts = type == EMSCRIPTEN_EVENT_TOUCHEND || type == EMSCRIPTEN_EVENT_TOUCHCANCEL;
+  if (type == EMSCRIPTEN_EVENT_TOUCHSTART && event->numTouches > 1) {
+    // Two fingers: a pinch, not a tap. The finger that came first points at nothing.
+    if (Page.touchHoldingButton >= 0) {
+      Page.touchHoldingButton = -1;
+      Page.touchPinched = true;
+      platform::PointerAway();
+      InputArrived();
+    }
+    return EM_FALSE;
+  }
   for (int i = 0; i < event->numTouches; ++i) {
     const EmscriptenTouchPoint& touch = event->touches[i];
     if (!touch.isChanged) continue;
-    if (type == EMSCRIPTEN_EVENT_TOUCHSTART && Page.touchHoldingButton < 0) {
+    if (type == EMSCRIPTEN_EVENT_TOUCHSTART && Page.touchHoldingButton < 0 && !Page.touchPinched) {
       Page.touchHoldingButton = touch.identifier;
       MovePointer(touch.clientX, touch.clientY);
-      SetButton(0, true);
     } else if (touch.identifier == Page.touchHoldingButton) {
       // A finger lifts where it last touched: the end's own place is no move of its own, and a
       // program that reads the pointer between two waits must not see one there.
-      const bool lifts = type == EMSCRIPTEN_EVENT_TOUCHEND || type == EMSCRIPTEN_EVENT_TOUCHCANCEL;
       if (!lifts) MovePointer(touch.clientX, touch.clientY);
       if (lifts) {
-        SetButton(0, false);
+        if (type == EMSCRIPTEN_EVENT_TOUCHEND) {
+          SetButton(0, true);
+          SetButton(0, false);
+        }
         Page.touchHoldingButton = -1;
         // A finger points at nothing once it has lifted: the row it touched last must not
         // outvote the arrow keys of a keyboard, as a resting mouse pointer does.
@@ -126,8 +138,12 @@ EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* event, void*) {
       }
     }
   }
+  // The last finger of a pinch gone, the next touch may be a tap again.
+  if (lifts && event->numTouches == 1 && event->touches[0].isChanged) Page.touchPinched = false;
   InputArrived();
-  return EM_TRUE;
+  // One finger is the program's: no scrolling, no mouse events made up after a tap. The first
+  // touch's start is left to the browser, which a second finger may still make a pinch of.
+  return type == EMSCRIPTEN_EVENT_TOUCHSTART || Page.touchPinched ? EM_FALSE : EM_TRUE;
 }
 
 // Buttons held when the page loses the focus would never see their release; a release of a

@@ -101,7 +101,12 @@ bool FileClose(FileHandle file) {
     return false;
   }
   bool saved = !entry->writeFailed;
-  if (saved) {
+  // A kept session holds no save that went through (the browser forgets it then): one made
+  // while it is brought back failed before, and fails again rather than download again.
+  if (saved && web::Page.restoring) {
+    saved = false;
+    Files.errorText = "The browser refused the download";
+  } else if (saved) {
     saved = page_offer_download(entry->name, entry->bytes, entry->size) != 0;
     if (saved) {
       ++web::Page.status.saves;

@@ -14,6 +14,8 @@
 #include "platform/pacing/pacing.h"
 #include "platform/pc/retrace_clock.h"
 #include "platform/session/key_names.h"
+#include "platform/session/script_input.h"
+#include "platform/session/session.h"
 #include "platform/web/page.h"
 
 namespace web {
@@ -32,6 +34,28 @@ Milliseconds AtTicks(int64_t ticks) {
   return Page.origin + static_cast<Milliseconds>(ticks) * 1000.0 / kTicksPerSecond;
 }
 
+void KeepDraft();
+
+// The on-screen keyboard a row's characters need, from the characters themselves: digits
+// alone, digits and a phone number's signs, an address (an at sign among a few signs), or text.
+const char* InputModeFor(std::string_view typed) {
+  if (typed.empty()) return "text";
+  if (typed.find_first_not_of("0123456789") == std::string_view::npos) return "numeric";
+  if (typed.find_first_not_of("0123456789-+() ") == std::string_view::npos) return "tel";
+  std::string signs;
+  for (const char c : typed) {
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    if (!plain && c != ' ' && signs.find(c) == std::string::npos) signs += c;
+  }
+  return signs.size() <= 6 && signs.find('@') != std::string::npos ? "email" : "text";
+}
+
+std::string Utf8(std::string_view codePage437) {
+  std::string text;
+  platform::AppendConsoleText(text, codePage437.data(), codePage437.size());
+  return text;
+}
+
 // What the program last said about closing goes to the page before the page gets its turn: the
 // system's keyboard for the line editor, the question before leaving, window.quorAppgen.
 void TellThePage() {
@@ -39,14 +63,20 @@ void TellThePage() {
   Page.status.unsavedAnswers = Pc.close.unsavedAnswers && !Page.status.ended ? 1 : 0;
   const bool typing = Pc.close.typingText && !Page.status.textMode;
   Page.status.typingText = typing ? 1 : 0;
-  if (typing != Page.typingShown) page_set_typing_text(typing ? 1 : 0);
-  Page.typingShown = typing;
+  const std::string mode = typing ? InputModeFor(Pc.screen.TypedChars()) : "";
+  if (mode != Page.typingShown || Pc.screen.cursorX != Page.cursorShownX ||
+      Pc.screen.cursorY != Page.cursorShownY) {
+    page_set_typing_text(mode.c_str(), Pc.screen.cursorX, Pc.screen.cursorY);
+    Page.typingShown = mode;
+    Page.cursorShownX = Pc.screen.cursorX;
+    Page.cursorShownY = Pc.screen.cursorY;
+  }
+  KeepDraft();
   if (Pc.screen.changes != Page.saidChanges) {
     Page.saidChanges = Pc.screen.changes;
-    std::string words;
-    const std::string_view text = Pc.screen.Text();
-    platform::AppendConsoleText(words, text.data(), text.size());
-    page_say_screen(words.c_str(), platform::ScreenKeyNames(Pc.screen.keys).c_str());
+    page_say_screen(Utf8(Pc.screen.Text()).c_str(),
+                    platform::ScreenKeyNames(Pc.screen.keys).c_str(),
+                    Utf8(Pc.screen.Remark()).c_str());
   }
 }
 
@@ -58,7 +88,63 @@ void ShowText() {
 bool KeepScript(void*, std::size_t offset, std::string_view text) {
   Page.script.resize(std::min(offset, Page.script.size()));
   Page.script.append(text);
+  ++Page.scriptChanges;
   return true;
+}
+
+// The browser keeps the session while there is something to lose, and forgets it once there
+// is not: the answers saved, the program ended.
+void KeepDraft() {
+  if (Page.restoring) return;
+  if (Page.status.unsavedAnswers != 0) {
+    if (Page.draftKept != Page.scriptChanges) {
+      page_keep_draft(Page.script.c_str());
+      Page.draftKept = Page.scriptChanges;
+    }
+  } else if (Page.draftKept != 0) {
+    page_keep_draft("");
+    Page.draftKept = 0;
+  }
+}
+
+// The session the browser kept, if the applicant goes on with it: read before the program
+// starts, and brought back by MachineTakeEvents. A draft that cannot be read is dropped.
+void TakeDraft() {
+  Page.restore.clear();
+  Page.restoreNext = 0;
+  Page.restoring = false;
+  Page.skippedTicks = 0;
+  Page.draftKept = 0;
+  const int size = page_offer_draft();
+  if (size <= 0) return;
+  std::string kept(static_cast<std::size_t>(size), '\0');
+  page_draft_text(kept.data(), size);
+  kept.resize(kept.size() - 1);
+  // The browser keeps it until the program says there is nothing to lose.
+  Page.draftKept = -1;
+  if (platform::ReadScriptInput(kept, Page.restore)) {
+    Page.restoring = !Page.restore.empty();
+  } else {
+    Page.restore.clear();
+    platform::ReportError("quor-appgen: the answers kept in the browser cannot be read");
+  }
+}
+
+// The next unit of a kept session, as the one unit of input of this wait.
+void BringBackNext() {
+  if (Page.restoreNext < Page.restore.size()) {
+    platform::ScriptInput& input = Page.restore[Page.restoreNext];
+    if (--input.waits <= 0) ++Page.restoreNext;
+    if (input.unit.kind == platform::InputUnit::Kind::kPaste) {
+      QueuePaste(platform::Session.input, input.paste);
+    } else {
+      QueueUnit(platform::Session.input, input.unit);
+    }
+    return;
+  }
+  // All of it is back: from here on the page's own events and clock, and the picture as it is.
+  Page.restoring = false;
+  Page.restore.clear();
 }
 
 }  // namespace
@@ -109,30 +195,34 @@ void StartMachine() {
   Page.origin = Now();
   platform::StartPacing(0, kTicksPerSecond);
   Page.frame.shownValid = false;
-  Page.typingShown = false;
+  Page.typingShown.clear();
+  Page.cursorShownX = Page.cursorShownY = 0;
   Page.saidChanges = 0;
   Page.touchHoldingButton = -1;
-  page_set_typing_text(0);
+  Page.touchPinched = false;
+  page_set_typing_text("", 0, 0);
+  TakeDraft();
   if (Page.dateFixed) {
     platform::FixDate(Page.date);
   } else {
     platform::UnfixDate();
   }
-  if (Page.recording) {
-    // A recorded run reads the date it started on, which its script names.
-    const platform::Date date = platform::Today();
-    platform::FixDate(date);
-    Page.script.clear();
-    platform::StartRecording({KeepScript, nullptr, true}, date,
-                             "recorded by the quor-appgen page as the session went; "
-                             "quor-appgen-replay runs it again");
-  }
+  // A recorded run reads the date it started on, which its script names; a draft is only ever
+  // brought back on the page, which reads the date when it saves.
+  const platform::Date date = platform::Today();
+  if (Page.recording) platform::FixDate(date);
+  Page.script.clear();
+  Page.scriptChanges = 0;
+  platform::StartRecording({KeepScript, nullptr, true}, date,
+                           "recorded by the quor-appgen page as the session went; "
+                           "quor-appgen-replay runs it again");
   page_show_canvas();
   Log("start");
 }
 
 void EndRun() {
   platform::FinishRecording();
+  Page.restoring = false;
   if (!Page.status.textMode) {
     platform::EnterTextMode(Pc.display);
     Page.status.textMode = 1;
@@ -152,15 +242,20 @@ using web::Page;
 
 // ---- The PC's hooks and the waits' ---------------------------------------------------------
 
-// The page's events come while the program sleeps, in its waits and pauses.
-void MachineTakeEvents() {}
-
-int64_t MachineNow() {
-  return platform::MicrosecondsSince(Page.origin, web::Now());
+// The page's events come while the program sleeps, in its waits and pauses; a kept session
+// being brought back brings one command at each wait.
+void MachineTakeEvents() {
+  if (Page.restoring && Session.input.programWaiting && !InputWaiting()) web::BringBackNext();
 }
 
+int64_t MachineNow() {
+  return platform::MicrosecondsSince(Page.origin, web::Now()) + Page.skippedTicks;
+}
+
+// Nothing is shown of a kept session until all of it is back.
 bool MachineFrameChanged() {
-  return !Page.status.textMode && platform::ComposeChangedFrame(Page.frame, Pc.display, Pc.mouse);
+  return !Page.status.textMode && !Page.restoring &&
+         platform::ComposeChangedFrame(Page.frame, Pc.display, Pc.mouse);
 }
 
 void MachinePresent() {
@@ -178,7 +273,13 @@ void MachinePresent() {
 }
 
 // Every sleep of the program goes through here, and it is the only time the page gets its turn.
+// A kept session being brought back does not sleep: its clock skips to the deadline.
 void MachineSleep(int64_t until, bool wakeOnInput) {
+  if (Page.restoring && until != kNoDeadline) {
+    Page.skippedTicks += std::max<int64_t>(0, until - MachineNow());
+    return;
+  }
+  Page.restoring = false;
   web::TellThePage();
   page_sleep_until(
       until == kNoDeadline ? std::numeric_limits<double>::infinity() : web::AtTicks(until),

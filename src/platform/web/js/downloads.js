@@ -24,6 +24,7 @@ mergeInto(LibraryManager.library, {
       document.body.appendChild(start);
       start.click();
       start.remove();
+      page.saved = true;
       if (page.downloadUrl) URL.revokeObjectURL(page.downloadUrl);
       page.downloadUrl = url;
       if (page.download) {

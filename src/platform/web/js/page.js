@@ -36,6 +36,13 @@ mergeInto(LibraryManager.library, {
       keys: document.getElementById('screen-keys'),
       keyboard: document.getElementById('keyboard'),
       said: document.getElementById('said'),
+      told: document.getElementById('told'),
+      help: document.getElementById('help'),
+      kept: document.getElementById('kept'),
+      // What the screen said after the application was saved: where to send it, kept under
+      // the banner at the end.
+      instructions: null,
+      saved: false,
       // Where the page's scripts leave a text for the machine (a key's name, typed text) before
       // they call it.
       text: text,
@@ -135,6 +142,20 @@ mergeInto(LibraryManager.library, {
     document.addEventListener('visibilitychange', wake);
     window.addEventListener('focus', wake);
 
+    // Where the system's keyboard covers the bottom of the screen without the page being made
+    // smaller for it, the page fits itself above it: the keys stay in sight, and the field.
+    const viewport = window['visualViewport'];
+    if (viewport) {
+      const fit = () => {
+        const covered = viewport['scale'] < 1.01 && viewport['height'] < window.innerHeight - 1;
+        document.body.style.height = covered ? viewport['height'] + 'px' : '';
+        document.body.style.transform =
+          covered && viewport['offsetTop'] ? 'translateY(' + viewport['offsetTop'] + 'px)' : '';
+      };
+      viewport.addEventListener('resize', fit);
+      viewport.addEventListener('scroll', fit);
+    }
+
     window.focus();
     page.focusKeyboard();
     return 1;
@@ -180,11 +201,29 @@ mergeInto(LibraryManager.library, {
     page.textScreen.hidden = false;
     page.canvas.hidden = true;
     page.picture.hidden = true;
+    document.documentElement.classList.add('ended');
+    // The instructions went with the first key, as on the screen; the page keeps them.
+    if (page.kept && page.instructions && page.kept.hidden) {
+      const words = document.getElementById('kept-words');
+      for (const text of page.instructions) {
+        const line = document.createElement('p');
+        line.textContent = text;
+        words.appendChild(line);
+      }
+      page.kept.hidden = false;
+    }
   },
 
   page_show_canvas__deps: ['$QuorPage'],
   page_show_canvas: function () {
     const page = QuorPage;
+    document.documentElement.classList.remove('ended');
+    if (page.kept) {
+      page.kept.hidden = true;
+      document.getElementById('kept-words')['replaceChildren']();
+    }
+    page.instructions = null;
+    page.saved = false;
     page.textScreen.hidden = true;
     page.canvas.hidden = false;
     page.picture.hidden = false;
