@@ -9,8 +9,8 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 
 import {
-  ONE_FILE, SITE, TIMEOUT, act, canvasBox, changedWords, expectedTold, focusedForScreenReaders,
-  launchBrowser, liveRegionLines, recordToldWords, saidLines,
+  ONE_FILE, SITE, TIMEOUT, act, canvasBox, changedWords, collectDownloads, expectedTold,
+  focusedForScreenReaders, launchBrowser, liveRegionLines, recordToldWords, saidLines,
   openPage, openTouchPage, parseScript, pasteText, pictureDifference, playScript, readCanvas,
   recordLiveRegion, replay, serveSite, status, stopServer, tapPixel, waitForEnd, waitForWait,
 } from './support.mjs';
@@ -27,20 +27,6 @@ after(async () => {
   await browser?.close();
   if (server) await stopServer(server);
 });
-
-function collectDownloads(page) {
-  const downloads = [];
-  const waiting = [];
-  page.on('download', (download) => {
-    downloads.push(download);
-    for (const wake of waiting.splice(0)) wake();
-  });
-  downloads.first = async () => {
-    while (downloads.length < 1) await new Promise((wake) => waiting.push(wake));
-    return fs.readFileSync(await downloads[0].path());
-  };
-  return downloads;
-}
 
 const press = (page, key) => act(page, () => page.keyboard.press(key));
 

@@ -12,8 +12,8 @@ import { after, before, describe, test } from 'node:test';
 import puppeteer from 'puppeteer-core';
 
 import {
-  DATA, HEIGHT, ONE_FILE, TIMEOUT, WIDTH, changedWords, pagePoint, parseScript, pictureDifference, replay,
-  serveSite, stopServer,
+  HEIGHT, ONE_FILE, TIMEOUT, WIDTH, changedWords, coderKeysWithShots, pagePoint, parseScript,
+  pictureDifference, replay, serveSite, stopServer,
 } from './support.mjs';
 
 const DATE = '1996-12-02';
@@ -136,13 +136,7 @@ async function downloaded(page) {
 
 describe('Firefox', { timeout: 4 * TIMEOUT }, () => {
   test('typed in: the pictures, the file and what a screen reader hears are the replay tool\'s', async () => {
-    const commands = parseScript(fs.readFileSync(path.join(DATA, 'coder-keys.script'), 'utf8'));
-    commands.unshift({ kind: 'shot', name: 'title.png' });
-    const pgUp = commands.findIndex((c) => c.kind === 'key' && c.key === 'PgUp');
-    commands.splice(pgUp, 0, { kind: 'shot', name: 'page-1.png' });
-    commands.splice(pgUp + 2, 0, { kind: 'shot', name: 'page-2.png' });
-    commands.splice(commands.findIndex((c) => c.kind === 'key' && c.key === 'y'), 0,
-                    { kind: 'shot', name: 'save-prompt.png' });
+    const commands = coderKeysWithShots();
     const expected = replay(commands, { date: DATE, screenText: true });
     assert.equal(expected.status, 0, expected.stderr);
     const { context, page, errors } = await openPage(url + 'index.html?date=' + DATE);

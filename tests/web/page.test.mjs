@@ -7,8 +7,8 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import {
-  DATA, HEIGHT, TIMEOUT, WIDTH, act, canvasBox, decodePng, launchBrowser, openPage, openTouchPage,
-  pagePoint, parseScript, pictureDifference, playScript, readCanvas, replay, serveSite, status,
+  DATA, HEIGHT, TIMEOUT, WIDTH, act, canvasBox, collectDownloads, decodePng, launchBrowser, openPage,
+  openTouchPage, pagePoint, parseScript, pictureDifference, playScript, readCanvas, replay, serveSite, status,
   stopServer, tapPixel, waitForEnd, waitForWait,
 } from './support.mjs';
 
@@ -75,23 +75,6 @@ async function playBoth(commands, options = {}) {
   const boxAtStart = await canvasBox(page);
   const shots = await playScript(page, commands);
   return { expected, context, page, errors, shots, downloads, requests, boxAtStart };
-}
-
-// The page's downloads as they come. The browser reports a download on its own time, after the
-// program has handed it the file and gone on, so a test waits for the one it expects with
-// arrived(count), and counts the program's saves to know that no other one is coming.
-function collectDownloads(page) {
-  const downloads = [];
-  const waiting = [];
-  page.on('download', (download) => {
-    downloads.push(download);
-    for (const wake of waiting.splice(0)) wake();
-  });
-  downloads.arrived = async (count) => {
-    while (downloads.length < count) await new Promise((wake) => waiting.push(wake));
-    return downloads;
-  };
-  return downloads;
 }
 
 async function downloadedBytes(download) {

@@ -9,8 +9,8 @@ import { pathToFileURL } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 
 import {
-  ONE_FILE, TIMEOUT, act, canvasBox, launchBrowser, liveRegionLines, openPage, openTouchPage,
-  pagePoint, parseScript, replay, saidLines, serveSite, status, stopServer, tapPixel, waitForEnd,
+  ONE_FILE, TIMEOUT, act, canvasBox, collectDownloads, launchBrowser, liveRegionLines, openPage,
+  openTouchPage, pagePoint, parseScript, replay, saidLines, serveSite, status, stopServer, tapPixel, waitForEnd,
   waitForWait,
 } from './support.mjs';
 
@@ -25,20 +25,6 @@ after(async () => {
   await browser?.close();
   if (server) await stopServer(server);
 });
-
-function downloadsOf(page) {
-  const downloads = [];
-  const waiting = [];
-  page.on('download', (download) => {
-    downloads.push(download);
-    for (const wake of waiting.splice(0)) wake();
-  });
-  downloads.first = async () => {
-    while (downloads.length < 1) await new Promise((wake) => waiting.push(wake));
-    return fs.readFileSync(await downloads[0].path());
-  };
-  return downloads;
-}
 
 const press = (page, key) => act(page, () => page.keyboard.press(key));
 const screenKey = (page, name) => act(page, () => page.tap(`#screen-keys [data-key="${name}"]`));
@@ -62,7 +48,7 @@ describe('a word being composed', { timeout: 4 * TIMEOUT }, () => {
     const cdp = await context.newCDPSession(page);
     const compose = (text) => cdp.send('Input.imeSetComposition',
                                        { text, selectionStart: text.length, selectionEnd: text.length });
-    const downloads = downloadsOf(page);
+    const downloads = collectDownloads(page);
     try {
       await waitForWait(page);
       await press(page, 'Enter');
@@ -261,7 +247,7 @@ describe('a phone', { timeout: 5 * TIMEOUT }, () => {
     const { context, page } = await openPage(browser, url, {
       query: { date: DATE }, context: { viewport: { width: 360, height: 740 }, hasTouch: true, isMobile: true },
     });
-    const downloads = downloadsOf(page);
+    const downloads = collectDownloads(page);
     try {
       await waitForWait(page);
       for (const key of ['Enter', 'Enter', 'n', 'Enter', 'Escape', 'y']) await press(page, key);
@@ -294,7 +280,7 @@ describe('answers kept over a reload', { timeout: 4 * TIMEOUT }, () => {
     const expected = replay(parseScript(first + then), { date: DATE });
     assert.ok(expected.files['WRITER.app'], expected.stderr);
     const { context, page, errors } = await openPage(browser, url, { query: { date: DATE } });
-    const downloads = downloadsOf(page);
+    const downloads = collectDownloads(page);
     page.on('dialog', (dialog) => dialog.accept());
     const keys = async (script) => {
       for (const c of parseScript(script)) await press(page, { Down: 'ArrowDown', PgUp: 'PageUp', Esc: 'Escape' }[c.key] || c.key);

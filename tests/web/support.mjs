@@ -156,6 +156,38 @@ export function recordLiveRegion(context) {
 
 export { stopServer };
 
+// The page's downloads as they come. The browser reports a download on its own time, after the
+// program has handed it the file and gone on, so a test waits for the one it expects with
+// arrived(count), or for the bytes of the first with first(), and counts the program's saves
+// to know that no other one is coming.
+export function collectDownloads(page) {
+  const downloads = [];
+  const waiting = [];
+  page.on('download', (download) => {
+    downloads.push(download);
+    for (const wake of waiting.splice(0)) wake();
+  });
+  downloads.arrived = async (count) => {
+    while (downloads.length < count) await new Promise((wake) => waiting.push(wake));
+    return downloads;
+  };
+  downloads.first = async () => fs.readFileSync(await (await downloads.arrived(1))[0].path());
+  return downloads;
+}
+
+// The session of tests/data/coder-keys.script with a shot of the title, of both pages and of
+// the save prompt, as the browsers' core checks play it.
+export function coderKeysWithShots() {
+  const commands = parseScript(fs.readFileSync(path.join(DATA, 'coder-keys.script'), 'utf8'));
+  commands.unshift({ kind: 'shot', name: 'title.png' });
+  const pgUp = commands.findIndex((c) => c.kind === 'key' && c.key === 'PgUp');
+  commands.splice(pgUp, 0, { kind: 'shot', name: 'page-1.png' });
+  commands.splice(pgUp + 2, 0, { kind: 'shot', name: 'page-2.png' });
+  commands.splice(commands.findIndex((c) => c.kind === 'key' && c.key === 'y'), 0,
+                  { kind: 'shot', name: 'save-prompt.png' });
+  return commands;
+}
+
 // A fresh page on the site; query: the page's parameters (date, log); init: a function run in
 // the page before its own scripts. The viewport gives the canvas whole CSS pixels per Screen
 // column.

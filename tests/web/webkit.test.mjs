@@ -15,8 +15,8 @@ import { after, before, describe, test } from 'node:test';
 import { Builder, Key, Origin } from 'selenium-webdriver';
 
 import {
-  DATA, ONE_FILE, TIMEOUT, changedWords, pagePoint, parseScript, pictureDifference, replay,
-  serveSite, stopServer,
+  ONE_FILE, TIMEOUT, changedWords, coderKeysWithShots, pagePoint, parseScript, pictureDifference,
+  replay, serveSite, stopServer,
 } from './support.mjs';
 
 const DATE = '1996-12-02';
@@ -160,13 +160,7 @@ async function watchWords(driver) {
 
 describe('WebKit', { timeout: 6 * TIMEOUT }, () => {
   test('typed in: the pictures, the file and the words are the replay tool\'s', async () => {
-    const commands = parseScript(fs.readFileSync(path.join(DATA, 'coder-keys.script'), 'utf8'));
-    commands.unshift({ kind: 'shot', name: 'title.png' });
-    const pgUp = commands.findIndex((c) => c.kind === 'key' && c.key === 'PgUp');
-    commands.splice(pgUp, 0, { kind: 'shot', name: 'page-1.png' });
-    commands.splice(pgUp + 2, 0, { kind: 'shot', name: 'page-2.png' });
-    commands.splice(commands.findIndex((c) => c.kind === 'key' && c.key === 'y'), 0,
-                    { kind: 'shot', name: 'save-prompt.png' });
+    const commands = coderKeysWithShots();
     const expected = replay(commands, { date: DATE, screenText: true });
     assert.equal(expected.status, 0, expected.stderr);
     const driver = await openPage(url + 'index.html?date=' + DATE);
