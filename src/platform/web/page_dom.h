@@ -35,12 +35,14 @@ extern "C" {
 // ---- js/page.js ---------------------------------------------------------------------------
 
 // Finds the page's elements, sets up window.quorAppgen over `status`, makes a button for each
-// of the keys (names separated by spaces, in the order they stand), adds the text screen's
-// colour rules (one a line) and wires the keyboard's target; the page's scripts leave the texts
-// they hand the machine (a key's name, text typed, composed or pasted) in `text` before they
-// call it. 0 when the document lacks the canvas.
+// of the keys (names separated by spaces, in the order they stand) and wires the keyboard's
+// target; the page's scripts leave the texts they hand the machine (a key's name, text typed,
+// composed or pasted) in `text` before they call it. 0 when the document lacks the canvas.
 int page_set_up(const web::PageStatus* status, char* text, int textSize, int wantsLog,
-                const char* keyNames, const char* colourRules);
+                const char* keyNames);
+// The text screen's colour rules (one a line) into the page's style sheet, before the text
+// screen first shows.
+void page_add_text_colours(const char* colourRules);
 // Whether ?log=1 asks for a time stamp of every retrace, picture and key in
 // window.quorAppgen.log, for measurements.
 int page_wants_log();

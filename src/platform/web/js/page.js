@@ -15,7 +15,7 @@ mergeInto(LibraryManager.library, {
   $QuorPage: {},
 
   page_set_up__deps: ['$QuorPage', '$quorSetUpKeyboard'],
-  page_set_up: function (status, text, textSize, wantsLog, keyNames, colourRules) {
+  page_set_up: function (status, text, textSize, wantsLog, keyNames) {
     const canvas = document.getElementById('screen');
     if (!canvas) return 0;
     const page = QuorPage;
@@ -119,17 +119,6 @@ mergeInto(LibraryManager.library, {
     });
     Object.defineProperty(window, 'quorAppgen', { value: Object.freeze(view), enumerable: true });
 
-    // The text screen's colours as rules of the page's own style sheet: a strict host refuses
-    // style attributes, not rules added to a sheet it served.
-    const sheet = [...document.styleSheets].find((s) => {
-      try { return s.cssRules; } catch (e) { return null; }
-    });
-    if (sheet) {
-      for (const rule of UTF8ToString(colourRules).split('\n')) {
-        if (rule) sheet.insertRule(rule, sheet.cssRules.length);
-      }
-    }
-
     // Over the picture the driver draws the pointer itself; a right click is a button, not a
     // menu.
     canvas.addEventListener('contextmenu', (e) => e.preventDefault());
@@ -159,6 +148,20 @@ mergeInto(LibraryManager.library, {
     window.focus();
     page.focusKeyboard();
     return 1;
+  },
+
+  // The text screen's colours as rules of the page's own style sheet, once, before the text
+  // screen first shows (not sooner: a rule added restyles the whole page). A strict host refuses
+  // style attributes, not rules added to a sheet it served.
+  page_add_text_colours: function (colourRules) {
+    const sheet = [...document.styleSheets].find((s) => {
+      try { return s.cssRules; } catch (e) { return null; }
+    });
+    if (sheet) {
+      for (const rule of UTF8ToString(colourRules).split('\n')) {
+        if (rule) sheet.insertRule(rule, sheet.cssRules.length);
+      }
+    }
   },
 
   page_wants_log: function () {
