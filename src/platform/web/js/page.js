@@ -84,13 +84,17 @@ mergeInto(LibraryManager.library, {
       }
     };
     // The canvas keeps as many pixels as it covers on the screen, so that the browser shows
-    // them as they are, and is drawn again whenever that changes.
+    // them as they are, and is drawn again whenever that changes. Until the browser has first
+    // said how large it is (in the frame that shows the first picture), a picture put up is
+    // drawn only then, at its size.
     new ResizeObserver((entries) => {
       const entry = entries[entries.length - 1];
       const box = entry['devicePixelContentBoxSize'] && entry['devicePixelContentBoxSize'][0];
       const width = box ? box['inlineSize'] : Math.round(entry.contentRect.width * devicePixelRatio);
       const height = box ? box['blockSize'] : Math.round(entry.contentRect.height * devicePixelRatio);
-      if (width <= 0 || height <= 0 || (width === canvas.width && height === canvas.height)) return;
+      const same = width === canvas.width && height === canvas.height;
+      if (width <= 0 || height <= 0 || (page.sized && same)) return;
+      page.sized = true;
       canvas.width = width;
       canvas.height = height;
       page.draw();
@@ -185,7 +189,7 @@ mergeInto(LibraryManager.library, {
       page.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, 320 * 200 * 4), 320, 200);
     }
     page.sourceContext.putImageData(page.image, 0, 0);
-    page.draw();
+    if (page.sized) page.draw();
   },
 
   page_canvas_box__deps: ['$QuorPage'],
