@@ -119,6 +119,7 @@ void TakeDraft() {
   Page.restoring = false;
   Page.skippedTicks = 0;
   Page.draftKept = 0;
+  if (page_find_draft() == 0) return;
   const int size = page_offer_draft();
   if (size <= 0) return;
   std::string kept(static_cast<std::size_t>(size), '\0');
