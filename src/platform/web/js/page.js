@@ -149,8 +149,19 @@ mergeInto(LibraryManager.library, {
       viewport.addEventListener('scroll', fit);
     }
 
-    window.focus();
-    page.focusKeyboard();
+    // What waits until the frame that paints the first picture is over: the keys' buttons and
+    // the focus for the keyboard's target, for which the browser would lay the page out there
+    // and then. A key pressed sooner still reaches the program, through the document.
+    page.pictureShown = false;
+    page.finishSetUp = () => {
+      if (page.pictureShown) return;
+      page.pictureShown = true;
+      page.makeKeyButtons();
+      window.focus();
+      // The offer of a kept session may have the focus by now.
+      const active = document.activeElement;
+      if (!active || active === document.body) page.focusKeyboard();
+    };
     return 1;
   },
 
@@ -190,6 +201,16 @@ mergeInto(LibraryManager.library, {
     }
     page.sourceContext.putImageData(page.image, 0, 0);
     if (page.sized) page.draw();
+    if (!page.finishQueued) {
+      page.finishQueued = true;
+      // A frame's callbacks come just before it paints, and what they queue after it has; a
+      // hidden page paints no frames.
+      if (document.hidden) {
+        setTimeout(page.finishSetUp, 0);
+      } else {
+        requestAnimationFrame(() => setTimeout(page.finishSetUp, 0));
+      }
+    }
   },
 
   page_canvas_box__deps: ['$QuorPage'],
@@ -234,7 +255,8 @@ mergeInto(LibraryManager.library, {
     page.textScreen.hidden = true;
     page.canvas.hidden = false;
     page.picture.hidden = false;
-    page.focusKeyboard();
+    // The first run's focus comes with its first picture (page.finishSetUp).
+    if (page.pictureShown) page.focusKeyboard();
   },
 
   // Offers the way to start again, and returns once the applicant takes it.
