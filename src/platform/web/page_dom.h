@@ -71,6 +71,8 @@ void page_report_error(const char* line);
 
 // The keyboard's target has the focus: characters come as the text it takes.
 int page_keyboard_has_focus();
+// One of the page's own controls (a button, a link) has the focus: its keys are its own.
+int page_control_has_focus();
 // The line editor opened (inputMode names the on-screen keyboard its characters need, as the
 // inputmode attribute does) or closed (an empty inputMode): on a device without a keyboard the
 // system's on-screen keyboard comes up while it is open. Its cursor is at Screen pixel

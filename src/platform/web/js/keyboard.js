@@ -191,6 +191,11 @@ mergeInto(LibraryManager.library, {
     });
   },
 
+  page_control_has_focus: function () {
+    const active = document.activeElement;
+    return active && active.closest && active.closest('a, button, input, select, textarea') ? 1 : 0;
+  },
+
   // With the keyboard's target in focus a character comes as the text it takes; the key itself
   // says only which key it was.
   page_keyboard_has_focus__deps: ['$QuorPage'],
