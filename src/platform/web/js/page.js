@@ -61,11 +61,18 @@ mergeInto(LibraryManager.library, {
     // smallest whole factor that covers the canvas with nearest neighbour, then brought to the
     // canvas's size with linear filtering, so that every pixel of it is as large as every other
     // and its edges are soft over one screen pixel at most; nearest, it is stretched as it is,
-    // some pixels a screen pixel larger than others.
+    // some pixels a screen pixel larger than others. The very first picture is stretched, as
+    // nearest does: the sharp way's first use sets up a second canvas the size of the screen and
+    // costs the browser two first draws, which would hold the first frame up by several
+    // milliseconds. It is drawn sharp as soon as that frame is over (page.finishSetUp), and the
+    // next picture, a frame later, is drawn sharp in any case.
+    page.drawn = false;
     page.draw = () => {
       const width = canvas.width, height = canvas.height;
       const context = page.context;
-      if (page.sharp && (width % 320 !== 0 || height % 200 !== 0)) {
+      const first = !page.drawn;
+      page.drawn = true;
+      if (page.sharp && !first && (width % 320 !== 0 || height % 200 !== 0)) {
         const enlarged = page.enlarged;
         const ew = 320 * Math.ceil(width / 320), eh = 200 * Math.ceil(height / 200);
         if (enlarged.width !== ew || enlarged.height !== eh) {
@@ -156,6 +163,7 @@ mergeInto(LibraryManager.library, {
     page.finishSetUp = () => {
       if (page.pictureShown) return;
       page.pictureShown = true;
+      if (page.sized) page.draw();
       page.makeKeyButtons();
       window.focus();
       // The offer of a kept session may have the focus by now.
