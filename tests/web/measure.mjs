@@ -159,27 +159,20 @@ function firstFrameProbe() {
       return original.apply(this, args).then((result) => { mark('instantiated'); return result; });
     };
   }
-  // The picture is on the screen once the frame after the first present has begun and the
-  // picture has been drawn onto the page's canvas, whichever comes later: the page may draw it
-  // in that frame, after its callbacks (once the canvas knows its size).
-  const settle = () => {
-    if ('framed' in marks && 'drawn' in marks) marks.painted = Math.max(marks.framed, marks.drawn);
-  };
-  const proto = CanvasRenderingContext2D.prototype;
-  const put = proto.putImageData;
-  proto.putImageData = function (...args) {
+  // The frame after the first present shows the picture once the page's work in it is done:
+  // its callbacks, its layout and its resize observers (the page may draw the picture onto its
+  // canvas only there, once the canvas knows its size). An observer made now comes last among
+  // them; what is left then is the browser's own painting.
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
     put.apply(this, args);
     if (!('present' in marks)) {
       mark('present');
-      requestAnimationFrame(() => { marks.framed = performance.now(); settle(); });
-    }
-  };
-  const draw = proto.drawImage;
-  proto.drawImage = function (...args) {
-    draw.apply(this, args);
-    if ('present' in marks && !('drawn' in marks) && this.canvas.id === 'screen') {
-      marks.drawn = performance.now();
-      settle();
+      const last = new ResizeObserver(() => {
+        marks.painted = performance.now();
+        last.disconnect();
+      });
+      last.observe(document.documentElement);
     }
   };
   new PerformanceObserver((list) => {
