@@ -100,9 +100,9 @@ int page_wants_recording();
 // Whether the browser's storage keeps a session from before that the page can offer: answered
 // at once, so that a visit with nothing kept (most of them) never sleeps for it.
 int page_find_draft();
-// The session page_find_draft found, offered to the applicant: the size of its script in UTF-8 with a terminating zero when they go on with it,
-// which page_draft_text then gives; 0 otherwise (the kept one is then forgotten). Returns once
-// the applicant has chosen.
+// The session page_find_draft found, offered to the applicant: the size of its script in UTF-8
+// with a terminating zero when they go on with it, which page_draft_text then gives; 0
+// otherwise (the kept one is then forgotten). Returns once the applicant has chosen.
 int page_offer_draft();
 void page_draft_text(char* text, int size);
 // Keeps the session so far as the draft, or with an empty text forgets it.
