@@ -147,7 +147,7 @@ function fadeReport(waits) {
 
 // Put into every page before its own scripts: the time stamps, on the page's clock, of where the
 // way to the program's first picture goes. Its WebAssembly compiled and instantiated, the first
-// picture put on the canvas (the program's own first present), and the frame that paints it.
+// picture put up (the program's own first present), and the frame that paints it.
 function firstFrameProbe() {
   const marks = {};
   window.firstFrameMarks = marks;
@@ -159,13 +159,20 @@ function firstFrameProbe() {
       return original.apply(this, args).then((result) => { mark('instantiated'); return result; });
     };
   }
+  // The frame after the first present shows the picture once the page's work in it is done:
+  // its callbacks, its layout and its resize observers (the page may draw the picture onto its
+  // canvas only there, once the canvas knows its size). An observer made now comes last among
+  // them; what is left then is the browser's own painting.
   const put = CanvasRenderingContext2D.prototype.putImageData;
   CanvasRenderingContext2D.prototype.putImageData = function (...args) {
     put.apply(this, args);
     if (!('present' in marks)) {
       mark('present');
-      // A frame's callbacks run just before it paints.
-      requestAnimationFrame(() => { marks.painted = performance.now(); });
+      const last = new ResizeObserver(() => {
+        marks.painted = performance.now();
+        last.disconnect();
+      });
+      last.observe(document.documentElement);
     }
   };
   new PerformanceObserver((list) => {
@@ -174,10 +181,12 @@ function firstFrameProbe() {
 }
 
 // The program's first picture beside a blank page's first contentful paint, both fresh pages of
-// the same browser in turn, and where the program's time goes.
+// the same browser in turn, and where the program's time goes. The goal is held to the median
+// of each pair's ratio: on a shared machine the load drifts between pairs, far less within one.
+const FIRST_FRAME_RUNS = 11;
 async function firstFrame(browser, url, row) {
   const runs = [];
-  for (let i = 0; i < 7; ++i) {
+  for (let i = 0; i < FIRST_FRAME_RUNS; ++i) {
     const blank = await browser.newContext();
     await blank.addInitScript(firstFrameProbe);
     const blankPage = await blank.newPage();
@@ -209,9 +218,10 @@ async function firstFrame(browser, url, row) {
   }
   const m = (key) => median(runs.map((r) => r[key]));
   const ms = (value) => `${value.toFixed(0)} ms`;
-  const limit = 1.5 * m('blank');
-  row('first picture painted (median of 7)', `${ms(m('painted'))} (a blank page's first paint ${ms(m('blank'))}, ` +
-      `the page's own ${ms(m('first-contentful-paint'))})`, `<= ${ms(limit)}`, m('painted') <= limit);
+  const ratio = median(runs.map((r) => r.painted / r.blank));
+  row(`first picture painted (median of ${FIRST_FRAME_RUNS})`,
+      `${ms(m('painted'))}, ${ratio.toFixed(2)}x a blank page's first paint (${ms(m('blank'))}; ` +
+      `the page's own ${ms(m('first-contentful-paint'))})`, '<= 1.50x', ratio <= 1.5);
   row('  on the way: page, script, WebAssembly fetched',
       `${ms(m('html'))}, ${ms(m('js'))}, ${ms(m('wasm'))}`, '-');
   row('  compiling and instantiating it', `${ms(m('compile'))} to ${ms(m('instantiated'))}`, '-');

@@ -13,8 +13,9 @@ import { ROOT, SITE } from './support.mjs';
 
 const BUILD = path.dirname(SITE);
 const WEB = path.join(ROOT, 'src', 'platform', 'web');
-// As src/platform/web/CMakeLists.txt gives them to ASYNCIFY.
-const SLEEPING = ['page_sleep_until', 'page_await_start_again'];
+// Read from where the build gives them to ASYNCIFY, so that a new one cannot be missed here.
+const SLEEPING = fs.readFileSync(path.join(WEB, 'CMakeLists.txt'), 'utf8')
+  .match(/^set\(sleeping_imports ([^)]*)\)/m)[1].trim().split(/\s+/);
 
 test('the site and the page in one file stay within their budgets, gzipped', () => {
   const sizes = pageSizes(BUILD);
@@ -80,7 +81,7 @@ test('the check follows calls through the table and tells instrumented functions
       wasm: fs.readFileSync(path.join(dir, 'page.wasm')),
       symbols: HAND_MADE_NAMES.map((name, i) => `${i}:${name}\n`).join(''),
       list: '# waits\nwait\nloop\nm*n\nidle\n',
-      sleepingImports: SLEEPING,
+      sleepingImports: ['page_sleep_until', 'page_await_start_again'],
     });
     assert.deepEqual(problems, [
       'can reach a wait, but the list does not name it: edit',

@@ -293,7 +293,8 @@ describe('answers kept over a reload', { timeout: 4 * TIMEOUT }, () => {
       await page.locator('#draft').waitFor({ state: 'visible', timeout: TIMEOUT });
       assert.match(await page.locator('#draft').textContent(), /this device only/);
       assert.equal(await page.evaluate(() => document.activeElement.id), 'draft-go-on');
-      await page.click('#draft-go-on');
+      // Taken with the keyboard alone: Enter presses the button and is no key of the program.
+      await page.keyboard.press('Enter');
       await waitForWait(page);
       // Back in the editor of the second row, as it was left.
       assert.deepEqual((await saidLines(page)).slice(-2), ['ABBREVIATION: NX', '2 of 2 characters']);
@@ -328,7 +329,10 @@ describe('answers kept over a reload', { timeout: 4 * TIMEOUT }, () => {
       await waitForWait(page);
       assert.equal((await saidLines(page)).at(-1), 'HANDLE: K');
       await page.reload();
-      await page.click('#draft-afresh');
+      await page.locator('#draft').waitFor({ state: 'visible', timeout: TIMEOUT });
+      await page.keyboard.press('Tab');
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'draft-afresh');
+      await page.keyboard.press('Enter');
       await waitForWait(page);
       assert.equal((await saidLines(page)).at(-1), 'ARTIST (1 OF 6)');
       await page.reload();

@@ -28,6 +28,7 @@ struct PageMachine {
   TextScreen text;
   PageStatus
       status;  // status.textMode: from then on the text screen stands in place of the picture
+  bool textColoursAdded;  // the text screen's colour rules are in the page's style sheet
   bool log;
   bool dateFixed;
   platform::Date date;

@@ -35,12 +35,14 @@ extern "C" {
 // ---- js/page.js ---------------------------------------------------------------------------
 
 // Finds the page's elements, sets up window.quorAppgen over `status`, makes a button for each
-// of the keys (names separated by spaces, in the order they stand), adds the text screen's
-// colour rules (one a line) and wires the keyboard's target; the page's scripts leave the texts
-// they hand the machine (a key's name, text typed, composed or pasted) in `text` before they
-// call it. 0 when the document lacks the canvas.
+// of the keys (names separated by spaces, in the order they stand) and wires the keyboard's
+// target; the page's scripts leave the texts they hand the machine (a key's name, text typed,
+// composed or pasted) in `text` before they call it. 0 when the document lacks the canvas.
 int page_set_up(const web::PageStatus* status, char* text, int textSize, int wantsLog,
-                const char* keyNames, const char* colourRules);
+                const char* keyNames);
+// The text screen's colour rules (one a line) into the page's style sheet, before the text
+// screen first shows.
+void page_add_text_colours(const char* colourRules);
 // Whether ?log=1 asks for a time stamp of every retrace, picture and key in
 // window.quorAppgen.log, for measurements.
 int page_wants_log();
@@ -69,6 +71,8 @@ void page_report_error(const char* line);
 
 // The keyboard's target has the focus: characters come as the text it takes.
 int page_keyboard_has_focus();
+// One of the page's own controls (a button, a link) has the focus: its keys are its own.
+int page_control_has_focus();
 // The line editor opened (inputMode names the on-screen keyboard its characters need, as the
 // inputmode attribute does) or closed (an empty inputMode): on a device without a keyboard the
 // system's on-screen keyboard comes up while it is open. Its cursor is at Screen pixel
@@ -93,10 +97,12 @@ int page_wants_recording();
 
 // ---- js/draft.js --------------------------------------------------------------------------
 
-// The session kept from before in the browser's storage, when there is one, offered to the
-// applicant: the size of its script in UTF-8 with a terminating zero when they go on with it,
-// which page_draft_text then gives; 0 otherwise (the kept one is then forgotten). Returns once
-// the applicant has chosen.
+// Whether the browser's storage keeps a session from before that the page can offer: answered
+// at once, so that a visit with nothing kept (most of them) never sleeps for it.
+int page_find_draft();
+// The session page_find_draft found, offered to the applicant: the size of its script in UTF-8
+// with a terminating zero when they go on with it, which page_draft_text then gives; 0
+// otherwise (the kept one is then forgotten). Returns once the applicant has chosen.
 int page_offer_draft();
 void page_draft_text(char* text, int size);
 // Keeps the session so far as the draft, or with an empty text forgets it.

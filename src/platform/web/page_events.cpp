@@ -41,8 +41,13 @@ void TypeText(const char* utf8) {
 constexpr unsigned long kComposingKeyCode = 229;
 
 EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
-  // The text screen at the end takes no keys: they are the page's again, for its button.
-  if (Page.status.textMode || event->keyCode == kComposingKeyCode) return EM_FALSE;
+  // The text screen at the end takes no keys: they are the page's again, for its button. So do
+  // the page's controls wherever they have the focus (the offer of a kept session, a link the
+  // applicant moved to with Tab): Enter there presses the control, not a key of the program.
+  if (Page.status.textMode || event->keyCode == kComposingKeyCode ||
+      page_control_has_focus() != 0) {
+    return EM_FALSE;
+  }
   const PageKey key = TranslateKeyDown(event->key, {event->ctrlKey != 0, event->altKey != 0,
                                                     event->metaKey != 0, event->shiftKey != 0});
   if (key.kind == PageKey::kNone) return EM_FALSE;

@@ -81,6 +81,10 @@ void TellThePage() {
 }
 
 void ShowText() {
+  if (!Page.textColoursAdded) {
+    page_add_text_colours(TextColourRules().c_str());
+    Page.textColoursAdded = true;
+  }
   page_show_text_screen(TextScreenHtml(Page.text).c_str());
 }
 
@@ -115,6 +119,7 @@ void TakeDraft() {
   Page.restoring = false;
   Page.skippedTicks = 0;
   Page.draftKept = 0;
+  if (page_find_draft() == 0) return;
   const int size = page_offer_draft();
   if (size <= 0) return;
   std::string kept(static_cast<std::size_t>(size), '\0');
@@ -161,8 +166,9 @@ bool OpenPage(std::string& error) {
   Page.status = {};
   Page.log = page_wants_log() != 0;
   const std::string keyNames = platform::ScreenKeyNames(~platform::ScreenKeys{0});
+  Page.textColoursAdded = false;
   if (page_set_up(&Page.status, Page.scriptText, sizeof Page.scriptText, Page.log ? 1 : 0,
-                  keyNames.c_str(), TextColourRules().c_str()) == 0) {
+                  keyNames.c_str()) == 0) {
     error = "the page has no canvas with the id \"screen\"";
     return false;
   }

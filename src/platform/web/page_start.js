@@ -22,3 +22,8 @@ if (location.protocol === 'file:' && document.getElementById('from-file')) {
   document.getElementById('from-file').hidden = false;
 }
 if (typeof WebAssembly !== 'object') Module['onAbort']();
+// main returns to the runtime the first time the program sleeps, its stack unwound (ASYNCIFY),
+// and the runtime ends main there with a throw, which the runtime itself then catches. The
+// program never ends, so nothing needs that throw, and it would cost the first picture a
+// couple of milliseconds where the browser's developer tools are attached.
+Module['quit'] = function () {};

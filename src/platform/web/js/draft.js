@@ -6,14 +6,23 @@
 // Closure compiles the page's scripts (ADVANCED): the browser's globals are named through
 // window, and the keys of an option object are written in quotes (see keyboard.js).
 mergeInto(LibraryManager.library, {
+  page_find_draft__deps: ['$QuorPage'],
+  page_find_draft: function () {
+    const quorDraftKey = 'quor-appgen-draft';
+    let kept = null;
+    try {
+      kept = window.localStorage.getItem(quorDraftKey);
+    } catch (e) {}
+    QuorPage.draft = kept;
+    return kept && document.getElementById('draft') ? 1 : 0;
+  },
+
   page_offer_draft__deps: ['$QuorPage'],
   page_offer_draft: function () {
+    const page = QuorPage;
     const quorDraftKey = 'quor-appgen-draft';
     return Asyncify.handleAsync(async () => {
-      let kept = null;
-      try {
-        kept = window.localStorage.getItem(quorDraftKey);
-      } catch (e) {}
+      const kept = page.draft;
       const offer = document.getElementById('draft');
       if (!kept || !offer) return 0;
       offer.hidden = false;
@@ -24,13 +33,15 @@ mergeInto(LibraryManager.library, {
         document.getElementById('draft-afresh').addEventListener('click', () => resolve(false), { 'once': true });
       });
       offer.hidden = true;
+      // The keys go back to the program, as they were before the question.
+      if (page.focusKeyboard) page.focusKeyboard();
       if (!chosen) {
+        page.draft = null;
         try {
           window.localStorage.removeItem(quorDraftKey);
         } catch (e) {}
         return 0;
       }
-      QuorPage.draft = kept;
       return lengthBytesUTF8(kept) + 1;
     });
   },

@@ -80,7 +80,10 @@ mergeInto(LibraryManager.library, {
     // stay theirs for those who cannot see them.
     const labels = { 'Up': '\u2191', 'Down': '\u2193', 'Left': '\u2190', 'Right': '\u2192',
                      'Backspace': '\u232B' };
-    if (page.keys) {
+    // Made once the first picture is on the screen (page.finishSetUp), not before it: nobody
+    // can press them sooner, and the picture is what the applicant waits for.
+    page.makeKeyButtons = () => {
+      if (!page.keys) return;
       for (const name of keyNames) {
         const button = document.createElement('button');
         button.type = 'button';
@@ -88,13 +91,13 @@ mergeInto(LibraryManager.library, {
         button.dataset['key'] = name;
         button.textContent = labels[name] || name;
         if (labels[name]) button.setAttribute('aria-label', name);
-        button.hidden = true;
+        button.hidden = !page.keysTaken || !page.keysTaken.has(name);
         button.addEventListener('pointerdown', (e) => e.preventDefault());
         button.addEventListener('mousedown', (e) => e.preventDefault());
         button.addEventListener('click', () => pressScreenKey(name));
         page.keys.appendChild(button);
       }
-    }
+    };
 
     // Whatever the target takes goes on to the program and the target stays as it was: a blank
     // for the phone keyboard's backspace. The blank is kept selected rather than a caret put
@@ -186,6 +189,11 @@ mergeInto(LibraryManager.library, {
     canvas.addEventListener('touchend', () => {
       if (page.typingText && keyboard) keyboard.focus({ 'preventScroll': true });
     });
+  },
+
+  page_control_has_focus: function () {
+    const active = document.activeElement;
+    return active && active.closest && active.closest('a, button, input, select, textarea') ? 1 : 0;
   },
 
   // With the keyboard's target in focus a character comes as the text it takes; the key itself

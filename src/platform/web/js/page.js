@@ -15,7 +15,7 @@ mergeInto(LibraryManager.library, {
   $QuorPage: {},
 
   page_set_up__deps: ['$QuorPage', '$quorSetUpKeyboard'],
-  page_set_up: function (status, text, textSize, wantsLog, keyNames, colourRules) {
+  page_set_up: function (status, text, textSize, wantsLog, keyNames) {
     const canvas = document.getElementById('screen');
     if (!canvas) return 0;
     const page = QuorPage;
@@ -61,11 +61,18 @@ mergeInto(LibraryManager.library, {
     // smallest whole factor that covers the canvas with nearest neighbour, then brought to the
     // canvas's size with linear filtering, so that every pixel of it is as large as every other
     // and its edges are soft over one screen pixel at most; nearest, it is stretched as it is,
-    // some pixels a screen pixel larger than others.
+    // some pixels a screen pixel larger than others. The very first picture is stretched, as
+    // nearest does: the sharp way's first use sets up a second canvas the size of the screen and
+    // costs the browser two first draws, which would hold the first frame up by several
+    // milliseconds. It is drawn sharp as soon as that frame is over (page.finishSetUp), and the
+    // next picture, a frame later, is drawn sharp in any case.
+    page.drawn = false;
     page.draw = () => {
       const width = canvas.width, height = canvas.height;
       const context = page.context;
-      if (page.sharp && (width % 320 !== 0 || height % 200 !== 0)) {
+      const first = !page.drawn;
+      page.drawn = true;
+      if (page.sharp && !first && (width % 320 !== 0 || height % 200 !== 0)) {
         const enlarged = page.enlarged;
         const ew = 320 * Math.ceil(width / 320), eh = 200 * Math.ceil(height / 200);
         if (enlarged.width !== ew || enlarged.height !== eh) {
@@ -84,13 +91,17 @@ mergeInto(LibraryManager.library, {
       }
     };
     // The canvas keeps as many pixels as it covers on the screen, so that the browser shows
-    // them as they are, and is drawn again whenever that changes.
+    // them as they are, and is drawn again whenever that changes. Until the browser has first
+    // said how large it is (in the frame that shows the first picture), a picture put up is
+    // drawn only then, at its size.
     new ResizeObserver((entries) => {
       const entry = entries[entries.length - 1];
       const box = entry['devicePixelContentBoxSize'] && entry['devicePixelContentBoxSize'][0];
       const width = box ? box['inlineSize'] : Math.round(entry.contentRect.width * devicePixelRatio);
       const height = box ? box['blockSize'] : Math.round(entry.contentRect.height * devicePixelRatio);
-      if (width <= 0 || height <= 0 || (width === canvas.width && height === canvas.height)) return;
+      const same = width === canvas.width && height === canvas.height;
+      if (width <= 0 || height <= 0 || (page.sized && same)) return;
+      page.sized = true;
       canvas.width = width;
       canvas.height = height;
       page.draw();
@@ -119,17 +130,6 @@ mergeInto(LibraryManager.library, {
     });
     Object.defineProperty(window, 'quorAppgen', { value: Object.freeze(view), enumerable: true });
 
-    // The text screen's colours as rules of the page's own style sheet: a strict host refuses
-    // style attributes, not rules added to a sheet it served.
-    const sheet = [...document.styleSheets].find((s) => {
-      try { return s.cssRules; } catch (e) { return null; }
-    });
-    if (sheet) {
-      for (const rule of UTF8ToString(colourRules).split('\n')) {
-        if (rule) sheet.insertRule(rule, sheet.cssRules.length);
-      }
-    }
-
     // Over the picture the driver draws the pointer itself; a right click is a button, not a
     // menu.
     canvas.addEventListener('contextmenu', (e) => e.preventDefault());
@@ -156,9 +156,35 @@ mergeInto(LibraryManager.library, {
       viewport.addEventListener('scroll', fit);
     }
 
-    window.focus();
-    page.focusKeyboard();
+    // What waits until the frame that paints the first picture is over: the keys' buttons and
+    // the focus for the keyboard's target, for which the browser would lay the page out there
+    // and then. A key pressed sooner still reaches the program, through the document.
+    page.pictureShown = false;
+    page.finishSetUp = () => {
+      if (page.pictureShown) return;
+      page.pictureShown = true;
+      if (page.sized) page.draw();
+      page.makeKeyButtons();
+      window.focus();
+      // The offer of a kept session may have the focus by now.
+      const active = document.activeElement;
+      if (!active || active === document.body) page.focusKeyboard();
+    };
     return 1;
+  },
+
+  // The text screen's colours as rules of the page's own style sheet, once, before the text
+  // screen first shows (not sooner: a rule added restyles the whole page). A strict host refuses
+  // style attributes, not rules added to a sheet it served.
+  page_add_text_colours: function (colourRules) {
+    const sheet = [...document.styleSheets].find((s) => {
+      try { return s.cssRules; } catch (e) { return null; }
+    });
+    if (sheet) {
+      for (const rule of UTF8ToString(colourRules).split('\n')) {
+        if (rule) sheet.insertRule(rule, sheet.cssRules.length);
+      }
+    }
   },
 
   page_wants_log: function () {
@@ -182,7 +208,17 @@ mergeInto(LibraryManager.library, {
       page.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, 320 * 200 * 4), 320, 200);
     }
     page.sourceContext.putImageData(page.image, 0, 0);
-    page.draw();
+    if (page.sized) page.draw();
+    if (!page.finishQueued) {
+      page.finishQueued = true;
+      // A frame's callbacks come just before it paints, and what they queue after it has; a
+      // hidden page paints no frames.
+      if (document.hidden) {
+        setTimeout(page.finishSetUp, 0);
+      } else {
+        requestAnimationFrame(() => setTimeout(page.finishSetUp, 0));
+      }
+    }
   },
 
   page_canvas_box__deps: ['$QuorPage'],
@@ -227,7 +263,8 @@ mergeInto(LibraryManager.library, {
     page.textScreen.hidden = true;
     page.canvas.hidden = false;
     page.picture.hidden = false;
-    page.focusKeyboard();
+    // The first run's focus comes with its first picture (page.finishSetUp).
+    if (page.pictureShown) page.focusKeyboard();
   },
 
   // Offers the way to start again, and returns once the applicant takes it.

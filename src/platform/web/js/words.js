@@ -45,9 +45,9 @@ mergeInto(LibraryManager.library, {
         return line;
       }));
     }
+    page.keysTaken = new Set(UTF8ToString(keys).split(' '));
     if (page.keys) {
-      const taken = new Set(UTF8ToString(keys).split(' '));
-      for (const button of page.keys.children) button.hidden = !taken.has(button.dataset['key']);
+      for (const button of page.keys.children) button.hidden = !page.keysTaken.has(button.dataset['key']);
     }
   },
 });
