@@ -1,6 +1,9 @@
 #include "platform/headless/replay.h"
 
+#include <sys/stat.h>
+
 #include <cstdint>
+#include <string>
 #include <utility>
 
 #include "platform/formats/code_page_437.h"
@@ -344,14 +347,28 @@ struct ReplayRun {
   long total = 0;  // steps in all
   long used = 0;
   std::string scriptName;
+  // The script's own file, which no shot may write over, by whatever name the shot gives it.
+  bool scriptIsFile = false;
+  struct stat scriptFile {};
   std::vector<std::string> failedShots{};
   int waitsAfterEnd = 0;
 };
 
+bool IsTheScript(const ReplayRun& run, const std::string& path) {
+  struct stat there {};
+  return run.scriptIsFile && stat(path.c_str(), &there) == 0 &&
+         there.st_dev == run.scriptFile.st_dev && there.st_ino == run.scriptFile.st_ino;
+}
+
 void TakeShot(ReplayRun& run, const Step& step) {
   static Frame frame;
-  CaptureFrame(frame);
   std::string error;
+  if (IsTheScript(run, step.file)) {
+    run.failedShots.push_back(run.scriptName + ":" + std::to_string(step.line) + ": shot " +
+                              step.file + " is the script, which it would write over");
+    return;
+  }
+  CaptureFrame(frame);
   if (!WriteShot(step.file, frame, error)) {
     run.failedShots.push_back(run.scriptName + ":" + std::to_string(step.line) +
                               ": cannot write shot " + step.file + ": " + error);
@@ -493,6 +510,8 @@ ReplayResult RunSteps(const Steps& steps, const Program& program, std::string_vi
   ReplayRun run{.source = {steps.list},
                 .total = CountSteps(steps.list),
                 .scriptName = std::string(scriptName)};
+  run.scriptIsFile =
+      stat(run.scriptName.c_str(), &run.scriptFile) == 0 && S_ISREG(run.scriptFile.st_mode);
   SetWaitHandler([&run] { return Advance(run); });
   // The handler refers to this frame; it must not outlive it, also when the program throws.
   struct HandlerGuard {
