@@ -54,6 +54,12 @@ struct PageMachine {
   std::size_t restoreNext;
   bool restoring;
   int64_t skippedTicks;
+  // What waits until the first picture is on the screen, so as not to hold it up: the page's
+  // listeners (once a page), the look for a kept session and the recording's start (once a
+  // run). Done at the first sleep after that, and at the latest as the run first waits for
+  // input, before that wait takes anything.
+  bool listening;
+  bool runSetUp;
 };
 extern PageMachine Page;
 

@@ -67,6 +67,9 @@ void page_wake_from_sleep();
 // An error line in the browser's console, the page's standard error.
 void page_report_error(const char* line);
 
+// The frame that shows the program's first picture is over (or the page, hidden, draws none).
+int page_first_picture_shown();
+
 // ---- js/keyboard.js -----------------------------------------------------------------------
 
 // The keyboard's target has the focus: characters come as the text it takes.

@@ -111,14 +111,10 @@ void KeepDraft() {
   }
 }
 
-// The session the browser kept, if the applicant goes on with it: read before the program
-// starts, and brought back by MachineTakeEvents. A draft that cannot be read is dropped.
+// The session the browser kept, if the applicant goes on with it: read before the run's first
+// wait for input, and brought back by MachineTakeEvents from that wait on. A draft that cannot
+// be read is dropped.
 void TakeDraft() {
-  Page.restore.clear();
-  Page.restoreNext = 0;
-  Page.restoring = false;
-  Page.skippedTicks = 0;
-  Page.draftKept = 0;
   if (page_find_draft() == 0) return;
   const int size = page_offer_draft();
   if (size <= 0) return;
@@ -133,6 +129,25 @@ void TakeDraft() {
     Page.restore.clear();
     platform::ReportError("quor-appgen: the answers kept in the browser cannot be read");
   }
+}
+
+// Until the program first waits for input it takes none and records none, and until its first
+// picture is on the screen nothing else should hold that up (page.h, PageMachine::runSetUp).
+void AfterFirstPicture() {
+  if (Page.runSetUp) return;
+  Page.runSetUp = true;
+  if (!Page.listening) {
+    ListenToPage();
+    Page.listening = true;
+  }
+  TakeDraft();
+  // A recorded run reads the date it started on, which its script names; a draft is only ever
+  // brought back on the page, which reads the date when it saves.
+  const platform::Date date = platform::Today();
+  if (Page.recording) platform::FixDate(date);
+  platform::StartRecording({KeepScript, nullptr, true}, date,
+                           "recorded by the quor-appgen page as the session went; "
+                           "quor-appgen-replay runs it again");
 }
 
 // The next unit of a kept session, as the one unit of input of this wait.
@@ -184,7 +199,7 @@ bool OpenPage(std::string& error) {
     }
   }
   Page.recording = page_wants_recording() != 0;
-  ListenToPage();
+  Page.listening = false;
   return true;
 }
 
@@ -207,21 +222,19 @@ void StartMachine() {
   Page.touchHoldingButton = -1;
   Page.touchPinched = false;
   page_set_typing_text("", 0, 0);
-  TakeDraft();
+  Page.restore.clear();
+  Page.restoreNext = 0;
+  Page.restoring = false;
+  Page.skippedTicks = 0;
+  Page.draftKept = 0;
   if (Page.dateFixed) {
     platform::FixDate(Page.date);
   } else {
     platform::UnfixDate();
   }
-  // A recorded run reads the date it started on, which its script names; a draft is only ever
-  // brought back on the page, which reads the date when it saves.
-  const platform::Date date = platform::Today();
-  if (Page.recording) platform::FixDate(date);
   Page.script.clear();
   Page.scriptChanges = 0;
-  platform::StartRecording({KeepScript, nullptr, true}, date,
-                           "recorded by the quor-appgen page as the session went; "
-                           "quor-appgen-replay runs it again");
+  Page.runSetUp = false;
   page_show_canvas();
   Log("start");
 }
@@ -281,6 +294,7 @@ void MachinePresent() {
 // Every sleep of the program goes through here, and it is the only time the page gets its turn.
 // A kept session being brought back does not sleep: its clock skips to the deadline.
 void MachineSleep(int64_t until, bool wakeOnInput) {
+  if (!Page.runSetUp && page_first_picture_shown() != 0) web::AfterFirstPicture();
   if (Page.restoring && until != kNoDeadline) {
     Page.skippedTicks += std::max<int64_t>(0, until - MachineNow());
     return;
@@ -305,7 +319,9 @@ void MachineWaitEnds() {
 }
 
 // After the text mode nothing can be typed any more: the picture that took the keys is gone.
+// Asked first by every wait for input: the run's set-up is done by then, at the latest.
 bool MachineTakesInput() {
+  web::AfterFirstPicture();
   return !Page.status.textMode;
 }
 

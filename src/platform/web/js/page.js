@@ -173,6 +173,11 @@ mergeInto(LibraryManager.library, {
     return 1;
   },
 
+  page_first_picture_shown__deps: ['$QuorPage'],
+  page_first_picture_shown: function () {
+    return QuorPage.pictureShown ? 1 : 0;
+  },
+
   // The text screen's colours as rules of the page's own style sheet, once, before the text
   // screen first shows (not sooner: a rule added restyles the whole page). A strict host refuses
   // style attributes, not rules added to a sheet it served.
