@@ -6,27 +6,19 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
 import {
   ONE_FILE, SITE, TIMEOUT, act, canvasBox, changedWords, collectDownloads, expectedTold,
-  focusedForScreenReaders, launchBrowser, liveRegionLines, recordToldWords, saidLines,
-  openPage, openTouchPage, parseScript, pasteText, pictureDifference, playScript, readCanvas,
-  recordLiveRegion, replay, serveSite, status, stopServer, tapPixel, waitForEnd, waitForWait,
+  focusedForScreenReaders, liveRegionLines, openPage, openTouchPage, parseScript, pasteText,
+  pictureDifference, playScript, readCanvas, recordLiveRegion, recordToldWords, replay, saidLines, serveSite,
+  siteInChromium, status, stopServer, tapPixel, waitForEnd, waitForWait,
 } from './support.mjs';
 
 const DATE = '1996-12-02';
 const POLICY = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'";
 
-let browser, server, url;
-before(async () => {
-  ({ server, url } = await serveSite());
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  if (server) await stopServer(server);
-});
+const site = siteInChromium();
 
 const press = (page, key) => act(page, () => page.keyboard.press(key));
 
@@ -36,7 +28,7 @@ describe('a screen reader', { timeout: 3 * TIMEOUT }, () => {
                                  'key PgUp\nkey Enter\ntype x\nkey Enter\nkey Esc\nkey y\nkey Enter\n');
     const expected = replay(commands, { date: DATE, screenText: true });
     assert.equal(expected.status, 0, expected.stderr);
-    const { context, page, errors } = await openPage(browser, url, { query: { date: DATE } });
+    const { context, page, errors } = await openPage(site.browser, site.url, { query: { date: DATE } });
     try {
       await recordLiveRegion(context);
       await recordToldWords(context);
@@ -81,8 +73,8 @@ describe('axe-core', { timeout: 4 * TIMEOUT }, () => {
   };
   for (const phone of [false, true]) {
     test(`no violation at the menu, the form, the editor and the prompt${phone ? ', on a phone' : ''}`, async () => {
-      const { context, page } = phone ? await openTouchPage(browser, url, { date: DATE })
-                                      : await openPage(browser, url, { query: { date: DATE } });
+      const { context, page } = phone ? await openTouchPage(site.browser, site.url, { date: DATE })
+                                      : await openPage(site.browser, site.url, { query: { date: DATE } });
       try {
         await waitForWait(page);
         const found = { menu: await violations(page) };
@@ -109,7 +101,7 @@ describe('touch alone', { timeout: 3 * TIMEOUT }, () => {
     const expected = replay(parseScript(script), { date: DATE });
     assert.equal(expected.status, 0, expected.stderr);
     assert.ok(expected.files['DISTRO.app']);
-    const { context, page, errors } = await openTouchPage(browser, url, { date: DATE });
+    const { context, page, errors } = await openTouchPage(site.browser, site.url, { date: DATE });
     const downloads = collectDownloads(page);
     const screenKey = (name) => act(page, () => page.tap(`#screen-keys [data-key="${name}"]`));
     const shownKeys = () => page.evaluate(() => [...document.querySelectorAll('#screen-keys button')]
@@ -147,7 +139,7 @@ describe('touch alone', { timeout: 3 * TIMEOUT }, () => {
   test('a finger that has lifted does not outvote the arrow keys; a resting mouse does', async () => {
     const touched = parseScript('key Enter\nmouse 60 47\nclick left\nmouse away\nkey Down\nshot a.png\n');
     const expected = replay(touched, { date: DATE });
-    const { context, page } = await openTouchPage(browser, url, { date: DATE });
+    const { context, page } = await openTouchPage(site.browser, site.url, { date: DATE });
     try {
       await waitForWait(page);
       await press(page, 'Enter');
@@ -160,7 +152,7 @@ describe('touch alone', { timeout: 3 * TIMEOUT }, () => {
     // With a mouse resting on the row, Down changes nothing: the same as the replay tool.
     const rested = parseScript('key Enter\nmouse 60 47\nkey Down\nshot a.png\n');
     const still = replay(rested, { date: DATE });
-    const desk = await openPage(browser, url, { query: { date: DATE } });
+    const desk = await openPage(site.browser, site.url, { query: { date: DATE } });
     try {
       const shots = await playScript(desk.page, rested);
       assert.equal(pictureDifference(shots['a.png'], still.shots['a.png']), null);
@@ -177,7 +169,7 @@ describe('opened from disk', { timeout: 2 * TIMEOUT }, () => {
     const expected = replay(commands, { date: DATE });
     const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quor-one-file-'));
     fs.copyFileSync(ONE_FILE, path.join(dir, 'quor-appgen.html'));
-    const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 960, height: 800 } });
+    const context = await site.browser.newContext({ acceptDownloads: true, viewport: { width: 960, height: 800 } });
     const page = await context.newPage();
     page.setDefaultTimeout(TIMEOUT);
     const requests = [];
@@ -196,7 +188,7 @@ describe('opened from disk', { timeout: 2 * TIMEOUT }, () => {
   });
 
   test('the site\'s own page opened from disk says what to do', async () => {
-    const context = await browser.newContext();
+    const context = await site.browser.newContext();
     const page = await context.newPage();
     try {
       await page.goto(pathToFileURL(path.join(SITE, 'index.html')).href);
@@ -211,7 +203,7 @@ describe('opened from disk', { timeout: 2 * TIMEOUT }, () => {
 describe('a strict host', { timeout: 2 * TIMEOUT }, () => {
   test('under a Content-Security-Policy the site runs to its banner with no violation', async () => {
     const strict = await serveSite({ 'content-security-policy': POLICY });
-    const { context, page, errors } = await openPage(browser, strict.url, { query: { date: DATE } });
+    const { context, page, errors } = await openPage(site.browser, strict.url, { query: { date: DATE } });
     try {
       await context.addInitScript(() => {
         window.violations = [];
@@ -242,7 +234,7 @@ describe('other keyboards', { timeout: 3 * TIMEOUT }, () => {
   // On page 2, whose first row takes the apostrophe: an answer typed with dead keys and an
   // input method, as the system composes it.
   test('dead keys and input methods type what they compose', async () => {
-    const { context, page, errors } = await openPage(browser, url, { query: { date: DATE } });
+    const { context, page, errors } = await openPage(site.browser, site.url, { query: { date: DATE } });
     const cdp = await context.newCDPSession(page);
     const downloads = collectDownloads(page);
     // A dead key starts a composition; the key after it ends it with what the two make.
@@ -275,7 +267,7 @@ describe('other keyboards', { timeout: 3 * TIMEOUT }, () => {
   });
 
   test('marked letters go in as plain ones where the row takes only those', async () => {
-    const { context, page, errors } = await openPage(browser, url, { query: { date: DATE } });
+    const { context, page, errors } = await openPage(site.browser, site.url, { query: { date: DATE } });
     const downloads = collectDownloads(page);
     try {
       await waitForWait(page);
@@ -299,7 +291,7 @@ describe('paste', { timeout: 3 * TIMEOUT }, () => {
                                  'key y\n');
     const expected = replay(commands, { date: DATE });
     assert.ok(expected.files['ARTIST.app'], expected.stderr);
-    const { context, page, errors } = await openPage(browser, url, { query: { date: DATE } });
+    const { context, page, errors } = await openPage(site.browser, site.url, { query: { date: DATE } });
     const downloads = collectDownloads(page);
     try {
       await waitForWait(page);
@@ -335,7 +327,7 @@ describe('paste', { timeout: 3 * TIMEOUT }, () => {
 
 describe('leaving', { timeout: 2 * TIMEOUT }, () => {
   test('an answer being typed counts as unsaved: reload asks first', async () => {
-    const { context, page } = await openPage(browser, url, { query: { date: DATE } });
+    const { context, page } = await openPage(site.browser, site.url, { query: { date: DATE } });
     const dialogs = [];
     let dismissed = () => {};
     page.on('dialog', async (dialog) => {

@@ -4,25 +4,17 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
 import {
-  DATA, HEIGHT, TIMEOUT, WIDTH, act, canvasBox, collectDownloads, decodePng, launchBrowser, openPage,
-  openTouchPage, pagePoint, parseScript, pictureDifference, playScript, readCanvas, replay, serveSite, status,
-  stopServer, tapPixel, waitForEnd, waitForWait,
+  DATA, HEIGHT, TIMEOUT, WIDTH, act, canvasBox, collectDownloads, decodePng, openPage, openTouchPage,
+  pagePoint, parseScript, pictureDifference, playScript, readCanvas, replay, siteInChromium, status,
+  tapPixel, waitForEnd, waitForWait,
 } from './support.mjs';
 
 const DATE = '1996-12-02';
 
-let browser, server, url;
-before(async () => {
-  ({ server, url } = await serveSite());
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  if (server) await stopServer(server);
-});
+const site = siteInChromium();
 
 // Puts a shot into the commands at the first command that matches, before or after it.
 function withShot(commands, name, where, matches) {
@@ -65,7 +57,7 @@ function assertSamePictures(pageShots, replayShots) {
 // page's download.
 async function playBoth(commands, options = {}) {
   const expected = replay(commands, { date: DATE });
-  const { context, page, errors } = await openPage(browser, url, { query: { date: DATE }, ...options });
+  const { context, page, errors } = await openPage(site.browser, site.url, { query: { date: DATE }, ...options });
   const downloads = collectDownloads(page);
   const requests = [];
   page.on('request', (request) => requests.push(request.url()));
@@ -158,7 +150,7 @@ describe('whole applications', { timeout: 5 * TIMEOUT }, () => {
     try {
       assert.equal(run.expected.status, 0, run.expected.stderr);
       assertSamePictures(run.shots, run.expected.shots);
-      const elsewhere = run.requests.filter((r) => !r.startsWith(url) && !r.startsWith('data:') &&
+      const elsewhere = run.requests.filter((r) => !r.startsWith(site.url) && !r.startsWith('data:') &&
                                                   !r.startsWith('blob:'));
       assert.deepEqual(elsewhere, []);
 
@@ -226,7 +218,7 @@ describe('a session as a script', { timeout: 3 * TIMEOUT }, () => {
   test('?record=1: the link downloads the session so far, and the replay tool plays it the same',
        async () => {
     const { context, page, errors } =
-      await openPage(browser, url, { query: { date: DATE, record: '1' } });
+      await openPage(site.browser, site.url, { query: { date: DATE, record: '1' } });
     const downloads = collectDownloads(page);
     try {
       await waitForWait(page);
@@ -294,7 +286,7 @@ describe('a session as a script', { timeout: 3 * TIMEOUT }, () => {
   });
 
   test('without ?record=1 there is no link', async () => {
-    const { context, page } = await openPage(browser, url, { query: { date: DATE } });
+    const { context, page } = await openPage(site.browser, site.url, { query: { date: DATE } });
     try {
       await waitForWait(page);
       assert.equal(await page.locator('#session-script').isVisible(), false);
@@ -315,7 +307,7 @@ describe('saving', { timeout: 2 * TIMEOUT }, () => {
     const saved = replay([...start, { kind: 'key', key: ' ' }], { date: DATE });
     assert.ok(saved.files['ARTIST.app']);
 
-    const { context, page, errors } = await openPage(browser, url, { query: { date: DATE } });
+    const { context, page, errors } = await openPage(site.browser, site.url, { query: { date: DATE } });
     const downloads = collectDownloads(page);
     try {
       await page.evaluate(() => {
@@ -419,7 +411,7 @@ async function assertBanner(page, terminal) {
 
 describe('the page', { timeout: 3 * TIMEOUT }, () => {
   test('takes the focus and keeps the program\'s keys from the browser, not its shortcuts', async () => {
-    const { context, page } = await openPage(browser, url, { query: { date: DATE } });
+    const { context, page } = await openPage(site.browser, site.url, { query: { date: DATE } });
     try {
       await waitForWait(page);
       // The keyboard's target over the picture, named for what it is.
@@ -448,7 +440,7 @@ describe('the page', { timeout: 3 * TIMEOUT }, () => {
   });
 
   test('the picture: 4:3, as large as fits, sharp, black around, no system pointer over it', async () => {
-    const { context, page } = await openPage(browser, url, { query: { date: DATE } });
+    const { context, page } = await openPage(site.browser, site.url, { query: { date: DATE } });
     try {
       await waitForWait(page);
       for (const [width, height] of [[960, 800], [1400, 600], [500, 900]]) {
@@ -482,7 +474,7 @@ describe('the page', { timeout: 3 * TIMEOUT }, () => {
   });
 
   test('waiting, the page sleeps with no timer and puts up nothing until something changes', async () => {
-    const { context, page } = await openPage(browser, url, { query: { date: DATE }, init: countTimers });
+    const { context, page } = await openPage(site.browser, site.url, { query: { date: DATE }, init: countTimers });
     try {
       await waitForWait(page);
       // The program sleeps in its wait for input: nothing is set to wake it but the page's events.
@@ -521,7 +513,7 @@ describe('the page', { timeout: 3 * TIMEOUT }, () => {
     assert.equal(expected.status, 3, expected.stderr);
     for (const scaling of ['sharp', 'nearest']) {
       const query = scaling === 'nearest' ? { date: DATE, scaling } : { date: DATE };
-      const { context, page } = await openPage(browser, url, { query, context: { viewport: { width: 1280, height: 800 } } });
+      const { context, page } = await openPage(site.browser, site.url, { query, context: { viewport: { width: 1280, height: 800 } } });
       try {
         await waitForWait(page);
         const canvas = await page.evaluate(() => {
@@ -563,11 +555,11 @@ describe('the page', { timeout: 3 * TIMEOUT }, () => {
   });
 
   test('a browser that cannot run the program is told so under the picture', async () => {
-    const context = await browser.newContext();
+    const context = await site.browser.newContext();
     const page = await context.newPage();
     try {
       await page.route('**/quor-appgen.wasm', (route) => route.fulfill({ status: 404, body: '' }));
-      await page.goto(url + 'index.html');
+      await page.goto(site.url + 'index.html');
       await page.locator('#cannot-run').waitFor({ state: 'visible', timeout: TIMEOUT });
     } finally {
       await context.close();
@@ -578,7 +570,7 @@ describe('the page', { timeout: 3 * TIMEOUT }, () => {
     const commands = parseScript('mouse 150 112\nclick middle\nshot middle.png\nclick right\n' +
                                  'shot right.png\nkey Esc\n');
     const expected = replay(commands, { date: DATE });
-    const { context, page, errors } = await openPage(browser, url, { query: { date: DATE } });
+    const { context, page, errors } = await openPage(site.browser, site.url, { query: { date: DATE } });
     try {
       await page.evaluate(() => {
         window.menus = [];
@@ -606,7 +598,7 @@ describe('the page', { timeout: 3 * TIMEOUT }, () => {
       { kind: 'shot', name: 'save-prompt.png' },
     ];
     const expected = replay(commands, { date: DATE });
-    const { context, page, errors } = await openTouchPage(browser, url, { date: DATE });
+    const { context, page, errors } = await openTouchPage(site.browser, site.url, { date: DATE });
     try {
       await waitForWait(page);
       const box = await canvasBox(page);
@@ -638,7 +630,7 @@ describe('the page', { timeout: 3 * TIMEOUT }, () => {
   test('the end: the banner in place of the picture, and a button that starts again', async () => {
     const commands = [{ kind: 'shot', name: 'title.png' }, { kind: 'key', key: 'Esc' }];
     const expected = replay(commands, { date: DATE });
-    const { context, page, errors } = await openPage(browser, url, { query: { date: DATE } });
+    const { context, page, errors } = await openPage(site.browser, site.url, { query: { date: DATE } });
     try {
       await waitForWait(page);
       await page.keyboard.press('Escape');
@@ -666,7 +658,7 @@ describe('in the background', { timeout: 2 * TIMEOUT }, () => {
                       { kind: 'key', key: 'Down' }, { kind: 'shot', name: 'form.png' },
                       { kind: 'key', key: 'Esc' }];
     const expected = replay(commands, { date: DATE });
-    const { context, page, errors } = await openPage(browser, url, { query: { date: DATE, log: '1' } });
+    const { context, page, errors } = await openPage(site.browser, site.url, { query: { date: DATE, log: '1' } });
     const holdUp = (ms) => page.evaluate((length) => {
       const end = performance.now() + length;
       while (performance.now() < end) {}
@@ -727,7 +719,7 @@ describe('the program\'s states', { timeout: 2 * TIMEOUT }, () => {
     const commands = parseScript('mouse 150 112\nclick left\nmouse away\nmouse 150 31\nclick left\nmouse away\n' +
                                  'type zero kool\nkey Enter\nshot answered.png\nkey Esc\n');
     const expected = replay(commands, { date: DATE });
-    const { context, page, errors } = await openTouchPage(browser, url, { date: DATE });
+    const { context, page, errors } = await openTouchPage(site.browser, site.url, { date: DATE });
     try {
       await waitForWait(page);
       const box = await canvasBox(page);
@@ -748,7 +740,7 @@ describe('the program\'s states', { timeout: 2 * TIMEOUT }, () => {
   });
 
   test('leaving asks only while the form holds answers that were not saved', async () => {
-    const { context, page } = await openPage(browser, url, { query: { date: DATE } });
+    const { context, page } = await openPage(site.browser, site.url, { query: { date: DATE } });
     const dialogs = [];
     let dismissed = () => {};
     page.on('dialog', async (dialog) => {

@@ -6,25 +6,16 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
 import {
-  ONE_FILE, TIMEOUT, act, canvasBox, collectDownloads, launchBrowser, liveRegionLines, openPage,
-  openTouchPage, pagePoint, parseScript, replay, saidLines, serveSite, status, stopServer, tapPixel, waitForEnd,
-  waitForWait,
+  ONE_FILE, TIMEOUT, act, canvasBox, collectDownloads, liveRegionLines, openPage, openTouchPage, pagePoint,
+  parseScript, replay, saidLines, siteInChromium, status, tapPixel, waitForEnd, waitForWait,
 } from './support.mjs';
 
 const DATE = '1996-12-02';
 
-let browser, server, url;
-before(async () => {
-  ({ server, url } = await serveSite());
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  if (server) await stopServer(server);
-});
+const site = siteInChromium();
 
 const press = (page, key) => act(page, () => page.keyboard.press(key));
 const screenKey = (page, name) => act(page, () => page.tap(`#screen-keys [data-key="${name}"]`));
@@ -44,7 +35,7 @@ describe('a word being composed', { timeout: 4 * TIMEOUT }, () => {
   // A predictive keyboard composes a word before it commits it; Enter, Esc or Down tapped on
   // the page's own keys mid-word find the word in the answer first, and it goes in once.
   test('shows at the cursor and is taken once before an on-screen key acts', async () => {
-    const { context, page, errors } = await openTouchPage(browser, url, { date: DATE });
+    const { context, page, errors } = await openTouchPage(site.browser, site.url, { date: DATE });
     const cdp = await context.newCDPSession(page);
     const compose = (text) => cdp.send('Input.imeSetComposition',
                                        { text, selectionStart: text.length, selectionEnd: text.length });
@@ -101,7 +92,7 @@ describe('a word being composed', { timeout: 4 * TIMEOUT }, () => {
   // The focus leaving, or the page being hidden, may be the last the page sees of a phone
   // that puts the tab away: the word is in the answer by then.
   test('is taken when the focus leaves and when the page is hidden', async () => {
-    const { context, page } = await openPage(browser, url, { query: { date: DATE } });
+    const { context, page } = await openPage(site.browser, site.url, { query: { date: DATE } });
     const cdp = await context.newCDPSession(page);
     try {
       await waitForWait(page);
@@ -125,7 +116,7 @@ describe('a word being composed', { timeout: 4 * TIMEOUT }, () => {
   // Chromium with some input methods deletes once more right after a composition ends, with no
   // key pressed for it: that is no Backspace. After a phone keyboard's own key it is.
   test('a delete is a Backspace only after a Backspace or a phone keyboard\'s key', async () => {
-    const { context, page } = await openPage(browser, url, { query: { date: DATE } });
+    const { context, page } = await openPage(site.browser, site.url, { query: { date: DATE } });
     const cdp = await context.newCDPSession(page);
     const deleteBackward = () => page.evaluate(() => document.getElementById('keyboard').dispatchEvent(
       new InputEvent('beforeinput', { inputType: 'deleteContentBackward', cancelable: true, bubbles: true })));
@@ -151,7 +142,7 @@ describe('a word being composed', { timeout: 4 * TIMEOUT }, () => {
 
 describe('a phone', { timeout: 5 * TIMEOUT }, () => {
   test('each row asks for the keyboard its characters need', async () => {
-    const { context, page } = await openTouchPage(browser, url, { date: DATE });
+    const { context, page } = await openTouchPage(site.browser, site.url, { date: DATE });
     try {
       await waitForWait(page);
       await press(page, 'Enter');
@@ -171,7 +162,7 @@ describe('a phone', { timeout: 5 * TIMEOUT }, () => {
   // it was; on its side the picture takes the height, the keys beside it.
   for (const [width, height] of [[320, 640], [360, 740], [412, 915], [844, 390]]) {
     test(`at ${width}x${height} the picture keeps its place, the keys fit, no text is small`, async () => {
-      const { context, page } = await openPage(browser, url, {
+      const { context, page } = await openPage(site.browser, site.url, {
         query: { date: DATE },
         context: { viewport: { width, height }, hasTouch: true, isMobile: true },
       });
@@ -216,7 +207,7 @@ describe('a phone', { timeout: 5 * TIMEOUT }, () => {
   }
 
   test('two fingers are the browser\'s zoom, not a tap; the help speaks of taps', async () => {
-    const { context, page } = await openTouchPage(browser, url, { date: DATE });
+    const { context, page } = await openTouchPage(site.browser, site.url, { date: DATE });
     const cdp = await context.newCDPSession(page);
     try {
       await waitForWait(page);
@@ -244,7 +235,7 @@ describe('a phone', { timeout: 5 * TIMEOUT }, () => {
   });
 
   test('after the end the instructions stay as text with the link to the file', async () => {
-    const { context, page } = await openPage(browser, url, {
+    const { context, page } = await openPage(site.browser, site.url, {
       query: { date: DATE }, context: { viewport: { width: 360, height: 740 }, hasTouch: true, isMobile: true },
     });
     const downloads = collectDownloads(page);
@@ -279,7 +270,7 @@ describe('answers kept over a reload', { timeout: 4 * TIMEOUT }, () => {
     const then = 'key Enter\nkey PgUp\nkey Enter\ntype asm\nkey Enter\nkey Esc\nkey y\n';
     const expected = replay(parseScript(first + then), { date: DATE });
     assert.ok(expected.files['WRITER.app'], expected.stderr);
-    const { context, page, errors } = await openPage(browser, url, { query: { date: DATE } });
+    const { context, page, errors } = await openPage(site.browser, site.url, { query: { date: DATE } });
     const downloads = collectDownloads(page);
     page.on('dialog', (dialog) => dialog.accept());
     const keys = async (script) => {
@@ -315,7 +306,7 @@ describe('answers kept over a reload', { timeout: 4 * TIMEOUT }, () => {
   test('"Start afresh" forgets them; the page in one file from disk keeps them too', async () => {
     const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quor-one-file-'));
     fs.copyFileSync(ONE_FILE, path.join(dir, 'quor-appgen.html'));
-    const context = await browser.newContext({ viewport: { width: 960, height: 800 } });
+    const context = await site.browser.newContext({ viewport: { width: 960, height: 800 } });
     const page = await context.newPage();
     page.setDefaultTimeout(TIMEOUT);
     page.on('dialog', (dialog) => dialog.accept());
@@ -347,7 +338,7 @@ describe('answers kept over a reload', { timeout: 4 * TIMEOUT }, () => {
 
 describe('the keyboard beyond the picture', { timeout: 2 * TIMEOUT }, () => {
   test('Tab and Shift+Tab move through the page; a click on the picture gives the keys back', async () => {
-    const { context, page } = await openPage(browser, url, { query: { date: DATE, record: '1' } });
+    const { context, page } = await openPage(site.browser, site.url, { query: { date: DATE, record: '1' } });
     try {
       await waitForWait(page);
       const focused = () => page.evaluate(() => document.activeElement.id);

@@ -5,6 +5,7 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import { after, before } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
 
@@ -62,6 +63,21 @@ export async function serveSite(headers = {}) {
     throw new Error(`${SITE} has no page (scripts/build-web)`);
   }
   return startServer(SITE, 0, headers);
+}
+
+// For a file of tests in Chromium: the site served and the browser started before its tests,
+// both stopped after them. The object's browser and url are there once the tests run.
+export function siteInChromium() {
+  const site = { browser: null, server: null, url: null };
+  before(async () => {
+    Object.assign(site, await serveSite());
+    site.browser = await launchBrowser();
+  });
+  after(async () => {
+    await site.browser?.close();
+    if (site.server) await stopServer(site.server);
+  });
+  return site;
 }
 
 // The page in one file, beside the site.
