@@ -354,16 +354,10 @@ struct ReplayRun {
   int waitsAfterEnd = 0;
 };
 
-bool IsTheScript(const ReplayRun& run, const std::string& path) {
-  struct stat there {};
-  return run.scriptIsFile && stat(path.c_str(), &there) == 0 &&
-         there.st_dev == run.scriptFile.st_dev && there.st_ino == run.scriptFile.st_ino;
-}
-
 void TakeShot(ReplayRun& run, const Step& step) {
   static Frame frame;
   std::string error;
-  if (IsTheScript(run, step.file)) {
+  if (run.scriptIsFile && NamesFile(step.file.c_str(), run.scriptFile)) {
     run.failedShots.push_back(run.scriptName + ":" + std::to_string(step.line) + ": shot " +
                               step.file + " is the script, which it would write over");
     return;
@@ -504,6 +498,11 @@ Step MouseStep(int x, int y) {
 
 Step ButtonStep(int button, bool down) {
   return {.kind = down ? StepKind::Press : StepKind::Release, .button = button};
+}
+
+bool NamesFile(const char* path, const struct stat& file) {
+  struct stat there {};
+  return stat(path, &there) == 0 && there.st_dev == file.st_dev && there.st_ino == file.st_ino;
 }
 
 ReplayResult RunSteps(const Steps& steps, const Program& program, std::string_view scriptName) {

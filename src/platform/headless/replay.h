@@ -38,6 +38,8 @@
 #include "platform/headless/headless_machine.h"
 #include "platform/platform.h"
 
+struct stat;
+
 namespace headless {
 
 // A script that cannot be read; line is 0 for a problem with the arguments.
@@ -139,6 +141,10 @@ struct ReplayResult {
   // after it was cut off.
   int waitsAfterEnd;
 };
+
+// Whether path names the file that `file` describes, by whatever name: what a run writes (a shot,
+// the screen text) may not be its own script.
+bool NamesFile(const char* path, const struct stat& file);
 
 // The program to run: the whole of quor-appgen is app::RunProgram; tests may pass another.
 using Program = std::function<int()>;

@@ -194,10 +194,8 @@ int Run(const Arguments& given, headless::Program program, std::FILE* out, std::
   arguments.options.consoleColour = true;
   ScreenTextFile screenText;
   if (arguments.screenText != nullptr) {
-    struct stat there {};
     if (std::string_view(arguments.screenText) == arguments.script ||
-        (stat(arguments.screenText, &there) == 0 && there.st_dev == scriptFile.st_dev &&
-         there.st_ino == scriptFile.st_ino)) {
+        headless::NamesFile(arguments.screenText, scriptFile)) {
       Say(errors, std::string("quor-appgen-replay: --screen-text ") + arguments.screenText +
                       " is the script, which it would write over\n");
       return kUnreadable;
