@@ -54,11 +54,9 @@ struct PageMachine {
   std::size_t restoreNext;
   bool restoring;
   int64_t skippedTicks;
-  // What waits until the first picture is on the screen, so as not to hold it up: the page's
-  // listeners (once a page), the look for a kept session and the recording's start (once a
-  // run). Done at the first sleep after that, and at the latest as the run first waits for
-  // input, before that wait takes anything.
-  bool listening;
+  // What of a run waits until its first picture is on the screen, so as not to hold it up: the
+  // look for a kept session and the recording's start. Done at the first sleep after that, and
+  // at the latest as the run first waits for input, before that wait takes anything.
   bool runSetUp;
 };
 extern PageMachine Page;

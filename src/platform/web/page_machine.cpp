@@ -136,10 +136,6 @@ void TakeDraft() {
 void AfterFirstPicture() {
   if (Page.runSetUp) return;
   Page.runSetUp = true;
-  if (!Page.listening) {
-    ListenToPage();
-    Page.listening = true;
-  }
   TakeDraft();
   // A recorded run reads the date it started on, which its script names; a draft is only ever
   // brought back on the page, which reads the date when it saves.
@@ -199,7 +195,8 @@ bool OpenPage(std::string& error) {
     }
   }
   Page.recording = page_wants_recording() != 0;
-  Page.listening = false;
+  // From the start, as the PC's keyboard buffer kept what was typed while the program started.
+  ListenToPage();
   return true;
 }
 
